@@ -1,0 +1,19 @@
+#pragma once
+// One subcommand of the command-line tool. Each lives in its own file pair and
+// is listed in main.cpp.
+#include <QStringList>
+
+struct CliCommand {
+    const char *name;
+    const char *usage;  // one line, without the program name
+    int (*run)(const QStringList &args);  // returns the exit status
+};
+
+// Exit statuses: all went well; the output was written but some inputs failed;
+// nothing was written (usage errors, unreadable inputs, every source failed).
+enum CliExit { ExitOk = 0, ExitPartial = 1, ExitFailed = 2 };
+
+// Writes a line to standard error (UTF-8).
+void CliError(const QString &AText);
+// Writes text to standard output (UTF-8).
+void CliOut(const QString &AText);

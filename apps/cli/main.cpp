@@ -1,0 +1,55 @@
+// nimbal: the joiner's engine without windows.
+#include "clicommand.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int RunJoinCommand(const QStringList &args);
+
+namespace {
+const CliCommand kCommands[] = {
+    {"join",
+     "join -o OUTPUT [-f FORMAT] [-s SECONDS] [--set KEY=VALUE]... INPUT...",
+     RunJoinCommand},
+};
+
+void usage()
+{
+    CliError(QStringLiteral("usage:"));
+    for (const CliCommand &c : kCommands)
+        CliError(QStringLiteral("  nimbal ") + QString::fromUtf8(c.usage));
+}
+} // namespace
+
+void CliError(const QString &AText)
+{
+    const QByteArray b = AText.toUtf8() + '\n';
+    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stderr);
+    std::fflush(stderr);
+}
+
+void CliOut(const QString &AText)
+{
+    const QByteArray b = AText.toUtf8();
+    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stdout);
+    std::fflush(stdout);
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("nimbal"));
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty() || args.first() == QLatin1String("-h") || args.first() == QLatin1String("--help")) {
+        usage();
+        return args.isEmpty() ? ExitFailed : ExitOk;
+    }
+    const QString name = args.takeFirst();
+    for (const CliCommand &c : kCommands)
+        if (name == QLatin1String(c.name))
+            return c.run(args);
+    CliError(QStringLiteral("nimbal: unknown command \"%1\"").arg(name));
+    usage();
+    return ExitFailed;
+}

@@ -1,0 +1,157 @@
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QtEndian>
+
+#include <cmath>
+
+namespace testsupport {
+
+QString binDir()
+{
+    return QStringLiteral(NIMBAL_BIN_DIR);
+}
+
+QString corpusDir()
+{
+    const QString dir = QDir::cleanPath(QStringLiteral(NIMBAL_SOURCE_DIR "/../shared/corpus"));
+    return QFileInfo(dir).isDir() ? dir : QString();
+}
+
+QByteArray tonePcm(int rate, int channels, double seconds, int seed)
+{
+    const qint64 frames = static_cast<qint64>(std::llround(rate * seconds));
+    QByteArray pcm(frames * channels * 2, Qt::Uninitialized);
+    auto *out = reinterpret_cast<uchar *>(pcm.data());
+    for (qint64 i = 0; i < frames; ++i) {
+        for (int c = 0; c < channels; ++c) {
+            const double f = 220.0 * (1 + c) + 110.0 * seed;
+            const double v = std::sin(2 * M_PI * f * static_cast<double>(i) / rate) * 12000.0;
+            qToLittleEndian<qint16>(static_cast<qint16>(std::lrint(v)), out);
+            out += 2;
+        }
+    }
+    return pcm;
+}
+
+bool writeWav(const QString &path, const QByteArray &pcm, int rate, int channels)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray h(44, '\0');
+    auto *p = reinterpret_cast<uchar *>(h.data());
+    memcpy(p, "RIFF", 4);
+    qToLittleEndian<quint32>(static_cast<quint32>(36 + pcm.size()), p + 4);
+    memcpy(p + 8, "WAVEfmt ", 8);
+    qToLittleEndian<quint32>(16, p + 16);
+    qToLittleEndian<quint16>(1, p + 20);
+    qToLittleEndian<quint16>(static_cast<quint16>(channels), p + 22);
+    qToLittleEndian<quint32>(static_cast<quint32>(rate), p + 24);
+    qToLittleEndian<quint32>(static_cast<quint32>(rate * channels * 2), p + 28);
+    qToLittleEndian<quint16>(static_cast<quint16>(channels * 2), p + 32);
+    qToLittleEndian<quint16>(16, p + 34);
+    memcpy(p + 36, "data", 4);
+    qToLittleEndian<quint32>(static_cast<quint32>(pcm.size()), p + 40);
+    return f.write(h) == 44 && f.write(pcm) == pcm.size();
+}
+
+QByteArray readWavPcm(const QString &path, int *rate, int *channels)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray all = f.readAll();
+    if (all.size() < 12 || !all.startsWith("RIFF") || all.mid(8, 4) != "WAVE")
+        return {};
+    qsizetype pos = 12;
+    while (pos + 8 <= all.size()) {
+        const QByteArray id = all.mid(pos, 4);
+        const quint32 size = qFromLittleEndian<quint32>(all.constData() + pos + 4);
+        if (id == "fmt " && pos + 24 <= all.size()) {
+            if (channels) *channels = qFromLittleEndian<quint16>(all.constData() + pos + 10);
+            if (rate) *rate = static_cast<int>(qFromLittleEndian<quint32>(all.constData() + pos + 12));
+        }
+        if (id == "data")
+            return all.mid(pos + 8, qMin<qint64>(size, all.size() - pos - 8));
+        pos += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+ToolResult run(const QString &program, const QStringList &args, int timeoutMs)
+{
+    ToolResult r;
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted())
+        return r;
+    p.closeWriteChannel();
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+bool haveTool(const QString &program)
+{
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+QByteArray ffmpegDecode(const QString &path, int rate, int channels)
+{
+    QStringList args = {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                        QStringLiteral("-f"), QStringLiteral("s16le")};
+    if (rate > 0) args << QStringLiteral("-ar") << QString::number(rate);
+    if (channels > 0) args << QStringLiteral("-ac") << QString::number(channels);
+    args << QStringLiteral("-");
+    return run(QStringLiteral("ffmpeg"), args).out;
+}
+
+double ffprobeDuration(const QString &path)
+{
+    const ToolResult r = run(QStringLiteral("ffprobe"),
+                             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                              QStringLiteral("format=duration"), QStringLiteral("-of"),
+                              QStringLiteral("default=nw=1:nk=1"), path});
+    bool ok = false;
+    const double d = QString::fromUtf8(r.out).trimmed().toDouble(&ok);
+    return ok ? d : -1;
+}
+
+QString ffprobeCodec(const QString &path)
+{
+    const ToolResult r = run(QStringLiteral("ffprobe"),
+                             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                              QStringLiteral("a:0"), QStringLiteral("-show_entries"),
+                              QStringLiteral("stream=codec_name"), QStringLiteral("-of"),
+                              QStringLiteral("default=nw=1:nk=1"), path});
+    return QString::fromUtf8(r.out).trimmed();
+}
+
+bool ffmpegEncode(const QByteArray &pcm, int rate, int channels, const QString &dest,
+                  const QStringList &extraArgs)
+{
+    QTemporaryFile raw;
+    if (!raw.open() || raw.write(pcm) != pcm.size())
+        return false;
+    raw.flush();
+    QStringList args = {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                        QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-ar"),
+                        QString::number(rate), QStringLiteral("-ac"), QString::number(channels),
+                        QStringLiteral("-i"), raw.fileName()};
+    args << extraArgs << dest;
+    return run(QStringLiteral("ffmpeg"), args).exitCode == 0 && QFileInfo(dest).size() > 0;
+}
+
+} // namespace testsupport

@@ -1,0 +1,41 @@
+#pragma once
+// Shared helpers for the tests: sample tones, WAV files, running tools.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+// Folder of the built programs (bin/), with Encoders/ and Languages/ beside them.
+QString binDir();
+// ../shared/corpus from the project's root; empty when it is not there.
+QString corpusDir();
+
+// Interleaved signed 16-bit PCM: a sine per channel (different frequency per
+// channel), deterministic for the given seed.
+QByteArray tonePcm(int rate, int channels, double seconds, int seed = 0);
+// A canonical 44-byte-header WAV file holding PCM; returns false on failure.
+bool writeWav(const QString &path, const QByteArray &pcm, int rate, int channels);
+// Reads the data chunk of a canonical WAV file (and its format); empty on failure.
+QByteArray readWavPcm(const QString &path, int *rate = nullptr, int *channels = nullptr);
+
+struct ToolResult {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+// Runs a program with arguments and waits (up to timeoutMs).
+ToolResult run(const QString &program, const QStringList &args, int timeoutMs = 120000);
+// Whether a program is installed (on PATH).
+bool haveTool(const QString &program);
+// Decodes any audio file to interleaved s16 PCM with ffmpeg (rate/channels 0 = keep).
+QByteArray ffmpegDecode(const QString &path, int rate = 0, int channels = 0);
+// Duration in seconds reported by ffprobe (format duration), or -1.
+double ffprobeDuration(const QString &path);
+// Codec name of the first audio stream reported by ffprobe, or empty.
+QString ffprobeCodec(const QString &path);
+// Makes a file in another format from PCM with ffmpeg (e.g. ".mp3", ".flac", ".ogg").
+bool ffmpegEncode(const QByteArray &pcm, int rate, int channels, const QString &dest,
+                  const QStringList &extraArgs = {});
+
+} // namespace testsupport
