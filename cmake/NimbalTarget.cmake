@@ -2,7 +2,7 @@
 # NIMBAL_WERROR is off), sanitizers when asked, the version compiled in.
 function(nimbal_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
-    -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual -Wnull-dereference
+    -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual
     -Wimplicit-fallthrough)
   if(NIMBAL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)

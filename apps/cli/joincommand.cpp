@@ -1,0 +1,139 @@
+// nimbal join: joins the inputs, in order, into one output file.
+#include "clicommand.h"
+#include "cliprogress.h"
+
+#include "core/plixglobal.h"
+#include "join/encodinghelpers.h"
+#include "join/joincommand.h"
+#include "platform/audiolibrary.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+struct JoinOptions {
+    QString output;
+    QString format;
+    int silence = 0;
+    QStringList inputs;
+};
+
+bool parseInt(const QString &text, int &value)
+{
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok && value >= 0;
+}
+
+// Returns an error text, empty when the arguments are fine.
+QString parse(const QStringList &args, JoinOptions &o)
+{
+    bool onlyInputs = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (onlyInputs || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-")) {
+            o.inputs << a;
+            continue;
+        }
+        if (a == QLatin1String("--")) {
+            onlyInputs = true;
+            continue;
+        }
+        auto value = [&](QString &out) {
+            if (i + 1 >= args.size())
+                return false;
+            out = args.at(++i);
+            return true;
+        };
+        QString v;
+        if (a == QLatin1String("-o") || a == QLatin1String("--output")) {
+            if (!value(o.output))
+                return QStringLiteral("-o needs a file name");
+        } else if (a == QLatin1String("-f") || a == QLatin1String("--format")) {
+            if (!value(o.format))
+                return QStringLiteral("-f needs a format");
+        } else if (a == QLatin1String("-s") || a == QLatin1String("--silence")) {
+            if (!value(v) || !parseInt(v, o.silence) || o.silence > 3600)
+                return QStringLiteral("-s needs a number of seconds (0 to 3600)");
+        } else {
+            return QStringLiteral("unknown option %1").arg(a);
+        }
+    }
+    if (o.output.isEmpty())
+        return QStringLiteral("no output file given (-o OUTPUT)");
+    if (o.inputs.size() < 2)
+        return QStringLiteral("give at least two input files");
+    return {};
+}
+
+} // namespace
+
+int RunJoinCommand(const QStringList &args)
+{
+    JoinOptions o;
+    const QString problem = parse(args, o);
+    if (!problem.isEmpty()) {
+        CliError(QStringLiteral("nimbal join: ") + problem);
+        return ExitFailed;
+    }
+    const TEncoderMode mode =
+        TEncodingHelpers::ModeFromName(o.format.isEmpty() ? QFileInfo(o.output).suffix() : o.format);
+    if (mode == emUnknown) {
+        CliError(QStringLiteral("nimbal join: unknown output format \"%1\" (one of aac, flac, m4a, mp3, mp4, "
+                                "mpc, ogg, wav, wv, wma)")
+                     .arg(o.format.isEmpty() ? QFileInfo(o.output).suffix() : o.format));
+        return ExitFailed;
+    }
+    if (mode != emToWAVE && mode != emToWMA) {
+        CliError(QStringLiteral("nimbal join: output format %1 is not available yet (wav and wma are)")
+                     .arg(TEncodingHelpers::GetOutputFormatName(mode)));
+        return ExitFailed;
+    }
+    const QString output = QFileInfo(o.output).absoluteFilePath();
+    if (!QFileInfo(QFileInfo(output).absolutePath()).isDir()) {
+        CliError(QStringLiteral("nimbal join: the output folder does not exist: %1")
+                     .arg(QDir::toNativeSeparators(QFileInfo(output).absolutePath())));
+        return ExitFailed;
+    }
+    for (QString &input : o.inputs)
+        input = QFileInfo(input).absoluteFilePath();
+    if (o.inputs.contains(output)) {
+        CliError(QStringLiteral("nimbal join: the output file is also an input"));
+        return ExitFailed;
+    }
+
+    AudioLibrary::Init();
+    CliProgress progress;
+    JoinCommand::Callbacks ui;
+    ui.ShowError = [](const QString &text) {
+        for (const QString &line : text.split(QStringLiteral("\r\n")))
+            CliError(line);
+    };
+    ui.ChooseOutputFile = [&output](const QString &, const QString &, const QString &) { return output; };
+    ui.ProgressChanged = [&progress](const JoinProgressView &view) { progress.Show(view); };
+    ui.ProgressClosed = [&progress] { progress.Finish(); };
+
+    JoinCommand join(ui);
+    join.Rows = o.inputs;
+    join.ActiveEncoderMode = mode;
+    join.WarnMixedFileModes = false; // nobody to ask
+    join.InsertSilenceSeconds = o.silence;
+    join.EncoderFolder = TPlixGlobal::GetEncoderPaths();
+    // Wave and WMA settings: 44.1 kHz stereo at 128 kbit/s for WMA.
+    join.Settings.WMAEncodeParams.Frequency = 44100;
+    join.Settings.WMAEncodeParams.Channels = 2;
+    join.Settings.WMAEncodeParams.IsCBR = true;
+    join.Settings.WMAEncodeParams.CBRBitrate = 128;
+
+    QObject::connect(&join, &JoinCommand::JoinFinished, QCoreApplication::instance(), &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    if (!join.JoinActionExecute())
+        return ExitFailed;
+    QCoreApplication::exec();
+
+    if (!join.LastOutputWritten())
+        return ExitFailed;
+    return join.LastErrors().isEmpty() ? ExitOk : ExitPartial;
+}

@@ -1,0 +1,13 @@
+#pragma once
+#include "encodeparams.h"
+
+class TEncodingHelpers
+{
+public:
+    // ".wav", ".mp3" ... ; empty for emUnknown.
+    static QString GetFileExtByType(TEncoderMode AType);
+    // "Wave", "MP3", "Flac" ... ; empty for emUnknown.
+    static QString GetOutputFormatName(TEncoderMode AType);
+    // The mode for a short name ("wav", "mp3", "ogg" ...) or an extension; emUnknown when none.
+    static TEncoderMode ModeFromName(const QString &AName);
+};

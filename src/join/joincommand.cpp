@@ -1,0 +1,243 @@
+#include "joincommand.h"
+
+#include "audiofile/vexaclasshelper.h"
+#include "core/format.h"
+#include "core/plixglobal.h"
+#include "encodewaitthread.h"
+#include "encodinghelpers.h"
+#include "i18n/orsktranslationengine.h"
+
+namespace {
+QString misc(int AIndex)
+{
+    TPlixGlobal *g = PlixGlobal();
+    return g && g->TM() ? g->TM()->MiscString(AIndex) : QStringLiteral("<not found>");
+}
+} // namespace
+
+JoinCommand::JoinCommand(Callbacks ACallbacks, QObject *AParent)
+    : QObject(AParent), FCallbacks(std::move(ACallbacks))
+{
+}
+
+JoinCommand::~JoinCommand()
+{
+    // The threads end on their own; nothing of ours may be called any more.
+    if (FEncodeThread) {
+        FEncodeThread->SetThreadMethod({});
+        FEncodeThread->SetOnTerminate({});
+        FEncodeThread->TerminateThread();
+    }
+}
+
+bool JoinCommand::ConfirmMixedFileTypes(const QStringList &ARows, const std::function<bool(const QString &)> &AAsk)
+{
+    bool lossless = false;
+    bool lossy = false;
+    for (const QString &row : ARows) {
+        if (TVexaClassHelper::IsLosslessFile(row))
+            lossless = true;
+        else
+            lossy = true;
+    }
+    if (lossless && lossy)
+        return AAsk && AAsk(QStringLiteral("Mixed file types. Continue?"));
+    return true;
+}
+
+TEncodeParams JoinCommand::BuildEncodeParams(const TEncodeParams &ASettings, TEncoderMode AMode,
+                                            const TToolFileList &AFileList, const QString &AResultFilename,
+                                            int ASilenceSeconds, const QString &AEncoderFolder)
+{
+    TEncodeParams p;
+    const QString f = AEncoderFolder;
+    p.MP3EncodeParams = ASettings.MP3EncodeParams;
+    p.MP3EncodeParams.CustomLameParams.clear();
+    p.MP3EncodeParams.LameLocation = f + QStringLiteral("lame");
+    p.MP3EncodeParams.MP3GainPath = f + QStringLiteral("mp3gain");
+    p.MPCEncodeParams = ASettings.MPCEncodeParams;
+    p.MPCEncodeParams.MPCEncLocation = f + QStringLiteral("mpcenc");
+    p.OggEncodeParams = ASettings.OggEncodeParams;
+    p.OggEncodeParams.OggLocation = f + QStringLiteral("oggenc2");
+    p.OggEncodeParams.VorbisGainPath = f + QStringLiteral("VorbisGain");
+    p.OggEncodeParams.VerboseVorbisGain = false;
+    p.FLACEncodeParams = ASettings.FLACEncodeParams;
+    p.FLACEncodeParams.FLACLocation = f + QStringLiteral("flac");
+    p.FLACEncodeParams.MetaFlacPath = f + QStringLiteral("metaflac");
+    p.WAVPackEncodeParams = ASettings.WAVPackEncodeParams;
+    p.WAVPackEncodeParams.WAVPackLocation = f + QStringLiteral("wavpack");
+    p.WAVPackEncodeParams.WVPackGainPath = f + QStringLiteral("wvgain");
+    p.WMAEncodeParams = ASettings.WMAEncodeParams;
+    p.AACEncodeParams = ASettings.AACEncodeParams;
+    p.AACEncodeParams.FAACLocation = f + QStringLiteral("faac");
+    p.MP4EncodeParams = ASettings.MP4EncodeParams;
+    p.MP4EncodeParams.FAACLocation = f + QStringLiteral("faac");
+    p.M4AEncodeParams = ASettings.M4AEncodeParams;
+    p.M4AEncodeParams.FAACLocation = f + QStringLiteral("faac");
+    p.JoinedFilename = AResultFilename;
+    p.JoinMode = true;
+    p.InsertSilenceBetweenTracks = ASilenceSeconds;
+    p.EncoderMode = AMode;
+    p.FileList.CopyFrom(AFileList, false);
+    p.OverwriteExistingFiles = true;
+    p.AppendNumberOnExistingFiles = true;
+    return p;
+}
+
+bool JoinCommand::JoinActionExecute()
+{
+    if (FEncodeThread)
+        return false; // one join at a time
+    FEncodeMode = ActiveEncoderMode;
+    if (Rows.size() < 2) {
+        if (FCallbacks.ShowError)
+            FCallbacks.ShowError(misc(35));
+        return false;
+    }
+    if (WarnMixedFileModes && !ConfirmMixedFileTypes(Rows, FCallbacks.AskYesNo))
+        return false;
+
+    FAborted = false;
+    FFileList.ClearList();
+    for (const QString &row : Rows)
+        FFileList.AddFile(row, -1, true);
+    FTotalFiles = FFileList.Count();
+    FResultFilename.clear();
+
+    const QString ext = TEncodingHelpers::GetFileExtByType(FEncodeMode);
+    const QString name = TEncodingHelpers::GetOutputFormatName(FEncodeMode);
+    if (FCallbacks.ChooseOutputFile)
+        FResultFilename = FCallbacks.ChooseOutputFile(
+            QStringLiteral("joined") + ext, ext, Format(QStringLiteral("%s %s|*%s"), {name, misc(14), ext}));
+    if (FResultFilename.trimmed().isEmpty()) {
+        if (FCallbacks.ShowError)
+            FCallbacks.ShowError(misc(34));
+        return false;
+    }
+
+    const TEncodeParams params = BuildEncodeParams(Settings, FEncodeMode, FFileList, FResultFilename,
+                                                   InsertSilenceSeconds, EncoderFolder);
+    FView = JoinProgressView{};
+    FView.OverallMax = FTotalFiles;
+    FView.Caption = Format(misc(3), {FTotalFiles, name});
+    FView.CurrentLabel = QStringLiteral("Current file:");
+    FProgressOpen = true;
+    FLastErrors.clear();
+    FLastErrorItems.clear();
+    FLastOutputWritten = false;
+
+    auto *thread = new TEncodeWaitThread(params);
+    FEncodeThread = thread;
+    thread->SetThreadMethod([this] { OnEncodeProgress(); });
+    thread->SetOnTerminate([this](TEncodeWaitThread *t) { OnEncodeDone(t); });
+    Publish();
+    thread->start();
+    return true;
+}
+
+void JoinCommand::Publish()
+{
+    if (FProgressOpen && FCallbacks.ProgressChanged)
+        FCallbacks.ProgressChanged(FView);
+}
+
+void JoinCommand::OnEncodeProgress()
+{
+    if (!FProgressOpen || FAborted || !FEncodeThread)
+        return;
+    const TEncodeWaitThread &t = *FEncodeThread;
+    const int index = t.CurrentFile();
+    const QString path = index >= 0 && index < FFileList.Count() ? FFileList.Filename(index) : QString();
+    FView.Operation = t.EncoderOperation();
+    switch (t.EncoderOperation()) {
+    case eoTranscoding:
+        FView.CurrentLabel = misc(49);
+        FView.OverallBar = index;
+        FView.OverallText = Format(misc(4), {index + 1, FTotalFiles});
+        FView.FileBar = t.Percent();
+        FView.FileName = path;
+        FView.PositionText = Format(misc(5), {t.CurrentPosition(), t.TrackLength()});
+        FView.TaskbarShown = true;
+        FView.TaskbarPosition = index + 1;
+        FView.TaskbarMax = FTotalFiles;
+        break;
+    case eoNormalizing:
+        FView.OverallBar = FView.OverallMax;
+        if (t.IsTrackGain()) {
+            FView.CurrentLabel = misc(50);
+            FView.PositionText = Format(misc(6), {index + 1, FTotalFiles});
+            FView.FileBar = t.Percent();
+            FView.FileName = path;
+            FView.OverallText.clear();
+            FView.OverallVisible = false;
+        } else {
+            FView.CurrentLabel = misc(48);
+            FView.OverallVisible = false;
+            FView.FileVisible = false;
+        }
+        break;
+    case eoTranscodingTags:
+        FView.OverallBar = index;
+        FView.PositionText = misc(7);
+        break;
+    case eoApplyTags:
+        FView.OverallBar = index;
+        FView.PositionText = misc(8);
+        break;
+    case eoUndefined:
+        break;
+    }
+    Publish();
+}
+
+void JoinCommand::OnEncodeDone(TEncodeWaitThread *AThread)
+{
+    FLastErrors = AThread->ErrorList();
+    FLastErrorItems = AThread->ErrorFileList();
+    FLastOutputWritten = AThread->OutputWritten();
+    FEncodeThread = nullptr;
+    const bool aborted = FAborted;
+    if (!aborted) {
+        FProgressOpen = false;
+        if (FCallbacks.ProgressClosed)
+            FCallbacks.ProgressClosed();
+        if (!FLastErrors.isEmpty() && FCallbacks.ShowError)
+            FCallbacks.ShowError(FLastErrors.join(QStringLiteral("\r\n")));
+    }
+    FView.TaskbarShown = false;
+    FView.TaskbarPosition = 0;
+    FView.TaskbarMax = 0;
+    if (!aborted && FCallbacks.AfterJoin)
+        FCallbacks.AfterJoin(FResultFilename);
+    emit JoinFinished();
+}
+
+void JoinCommand::StopThreadActionExecute()
+{
+    if (!FEncodeThread)
+        return;
+    FEncodeThread->PauseThread();
+    const bool yes = FCallbacks.AskYesNo && FCallbacks.AskYesNo(misc(1));
+    if (!FEncodeThread)
+        return; // ended while the question was open
+    FEncodeThread->UnpauseThread();
+    if (yes) {
+        FEncodeThread->TerminateThread();
+        FProgressOpen = false;
+        if (FCallbacks.ProgressClosed)
+            FCallbacks.ProgressClosed();
+        FAborted = true;
+    }
+}
+
+void JoinCommand::PauseJoin()
+{
+    if (FEncodeThread)
+        FEncodeThread->PauseThread();
+}
+
+void JoinCommand::UnpauseJoin()
+{
+    if (FEncodeThread)
+        FEncodeThread->UnpauseThread();
+}
