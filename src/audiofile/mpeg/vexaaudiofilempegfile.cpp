@@ -1,0 +1,353 @@
+#include "vexaaudiofilempegfile.h"
+
+#include "core/format.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+const char *const kVersionText[4] = {"MPEG 2.5", "MPEG ?", "MPEG 2", "MPEG 1"};
+const char *const kLayerText[4] = {"Layer ?", "Layer III", "Layer II", "Layer I"};
+const char *const kEncoderText[7] = {"Unknown", "Xing", "FhG", "LAME", "Blade", "GoGo", "Shine"};
+
+// kbit/s by [version][layer][index]; version 1 (reserved) and layer 0 hold zeros.
+const quint16 kMPEG1[4][16] = {
+    {0},
+    {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},     // Layer III
+    {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},    // Layer II
+    {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0}  // Layer I
+};
+const quint16 kMPEG2[4][16] = {
+    {0},
+    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
+    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
+    {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0}};
+// Hz by [version][index].
+const quint32 kSampleRates[4][4] = {
+    {11025, 12000, 8000, 0}, {0, 0, 0, 0}, {22050, 24000, 16000, 0}, {44100, 48000, 32000, 0}};
+
+constexpr qint64 kZeroBlock = 16384;
+constexpr int kZeroReads = 10;
+constexpr int kRetries = 10;
+constexpr qint64 kRetryStep = 8192;
+
+quint8 byteAt(const QByteArray &AData, qsizetype AIndex)
+{
+    return AIndex >= 0 && AIndex < AData.size() ? static_cast<quint8>(AData.at(AIndex)) : 0;
+}
+
+// Big-endian 32-bit value; bytes beyond the data count as 0.
+qint32 be32At(const QByteArray &AData, qsizetype AIndex)
+{
+    const quint32 v = (quint32(byteAt(AData, AIndex)) << 24) | (quint32(byteAt(AData, AIndex + 1)) << 16) |
+                      (quint32(byteAt(AData, AIndex + 2)) << 8) | quint32(byteAt(AData, AIndex + 3));
+    return static_cast<qint32>(v);
+}
+
+bool bytesAre(const QByteArray &AData, qsizetype AIndex, const char *AText)
+{
+    const auto n = static_cast<qsizetype>(std::strlen(AText));
+    return AIndex >= 0 && AIndex + n <= AData.size() && std::memcmp(AData.constData() + AIndex, AText, n) == 0;
+}
+
+// Characters up to the first NUL.
+QByteArray cString(const QByteArray &AData)
+{
+    const qsizetype nul = AData.indexOf('\0');
+    return nul < 0 ? AData : AData.left(nul);
+}
+
+TMPEGFrameData decodeHeader(const quint8 *h)
+{
+    TMPEGFrameData f;
+    std::memcpy(f.Data, h, 4);
+    f.VersionID = (h[1] >> 3) & 3;
+    f.LayerID = (h[1] >> 1) & 3;
+    f.ProtectionBit = (h[1] & 1) == 0;
+    f.BitRateID = h[2] >> 4;
+    f.SampleRateID = (h[2] >> 2) & 3;
+    f.PaddingBit = (h[2] >> 1) & 1;
+    f.PrivateBit = h[2] & 1;
+    f.ModeID = h[3] >> 6;
+    f.ModeExtensionID = (h[3] >> 4) & 3;
+    f.CopyrightBit = (h[3] >> 3) & 1;
+    f.OriginalBit = (h[3] >> 2) & 1;
+    f.EmphasisID = h[3] & 3;
+    return f;
+}
+
+quint32 clampToU32(double AValue)
+{
+    if (!(AValue > 0))
+        return 0;
+    if (AValue >= double(std::numeric_limits<quint32>::max()))
+        return std::numeric_limits<quint32>::max();
+    return static_cast<quint32>(RoundHalfEven(AValue));
+}
+} // namespace
+
+bool TVexaAudioFileMPEGFile::IsFrameHeader(const quint8 *h)
+{
+    return h[0] == 0xFF && h[1] >= 0xE0 && ((h[1] >> 3) & 3) != 1 && ((h[1] >> 1) & 3) != 0 && h[2] < 0xF0 &&
+           h[2] > 0x0F && ((h[2] >> 2) & 3) != 3 && (h[3] & 3) != 2;
+}
+
+quint16 TVexaAudioFileMPEGFile::TableBitrate(const TMPEGFrameData &AFrame)
+{
+    const int layer = AFrame.LayerID & 3;
+    const int index = AFrame.BitRateID & 15;
+    switch (AFrame.VersionID & 3) {
+    case 3:
+        return kMPEG1[layer][index];
+    case 2:
+    case 0:
+        return kMPEG2[layer][index];
+    default:
+        return 0;
+    }
+}
+
+quint32 TVexaAudioFileMPEGFile::TableSampleRate(const TMPEGFrameData &AFrame)
+{
+    return kSampleRates[AFrame.VersionID & 3][AFrame.SampleRateID & 3];
+}
+
+int TVexaAudioFileMPEGFile::Coefficient(const TMPEGFrameData &AFrame)
+{
+    if (AFrame.LayerID == 3)
+        return 48;
+    if (AFrame.VersionID == 3)
+        return 144;
+    return AFrame.LayerID == 1 ? 72 : 144;
+}
+
+int TVexaAudioFileMPEGFile::Padding(const TMPEGFrameData &AFrame)
+{
+    if (!AFrame.PaddingBit)
+        return 0;
+    return AFrame.LayerID == 3 ? 4 : 1;
+}
+
+int TVexaAudioFileMPEGFile::FrameLength(const TMPEGFrameData &AFrame)
+{
+    const quint32 rate = TableSampleRate(AFrame);
+    if (rate == 0)
+        return 0;
+    const qint64 bytes = qint64(Coefficient(AFrame)) * TableBitrate(AFrame) * 1000 / rate;
+    return static_cast<int>(bytes) + Padding(AFrame);
+}
+
+int TVexaAudioFileMPEGFile::VBRHeaderOffset(const TMPEGFrameData &AFrame)
+{
+    const bool mono = AFrame.ModeID == 3;
+    if (AFrame.VersionID == 3)
+        return mono ? 21 : 36;
+    return mono ? 13 : 21;
+}
+
+void TVexaAudioFileMPEGFile::ResetProperties()
+{
+    FExists = false;
+    FVersion.clear();
+    FProfileName.clear();
+    FBitrate = 0;
+    FDuration = 0;
+    FSampleRate = 0;
+    FFileSize = 0;
+    FChannels = 0;
+    FBitsPerSample = 0;
+    FFrame = TMPEGFrameData();
+    FVBR = TMPEGVBRData();
+    FVendorID.clear();
+}
+
+void TVexaAudioFileMPEGFile::ReadVBRHeader(const QByteArray &AWindow, qsizetype AIndex)
+{
+    if (bytesAre(AWindow, AIndex, "Xing")) {
+        FVBR.Found = true;
+        FVBR.ID = "Xing";
+        FVBR.Frames = be32At(AWindow, AIndex + 8);
+        FVBR.Bytes = be32At(AWindow, AIndex + 12);
+        FVBR.Scale = byteAt(AWindow, AIndex + 119);
+        QByteArray vendor;
+        for (qsizetype k = AIndex + 120; k < AIndex + 128 && k < AWindow.size(); ++k)
+            vendor.append(AWindow.at(k));
+        FVBR.VendorID = cString(vendor);
+    } else if (bytesAre(AWindow, AIndex, "VBRI")) {
+        FVBR.Found = true;
+        FVBR.ID = "VBRI";
+        FVBR.Scale = byteAt(AWindow, AIndex + 9);
+        FVBR.Bytes = be32At(AWindow, AIndex + 10);
+        FVBR.Frames = be32At(AWindow, AIndex + 14);
+    }
+}
+
+void TVexaAudioFileMPEGFile::FindFrame(const QByteArray &AWindow)
+{
+    FFrame = TMPEGFrameData();
+    FVBR = TMPEGVBRData();
+    const auto *data = reinterpret_cast<const quint8 *>(AWindow.constData());
+    const qsizetype count = AWindow.size();
+    for (qsizetype p = 0; p <= kWindowSize - kMaxFrameSearch && p + 4 <= count; ++p) {
+        if (!IsFrameHeader(data + p))
+            continue;
+        TMPEGFrameData frame = decodeHeader(data + p);
+        frame.Xing = p + 10 <= count && std::all_of(data + p + 4, data + p + 10, [](quint8 b) { return b == 0; });
+        const int length = FrameLength(frame);
+        const qsizetype next = p + length;
+        const bool nextIsHeader = length > 0 && next + 4 <= count && IsFrameHeader(data + next);
+        if (!frame.Xing && !nextIsHeader)
+            continue;
+        frame.Found = true;
+        frame.Position = static_cast<qint32>(p);
+        frame.Size = static_cast<quint16>(length);
+        FFrame = frame;
+        ReadVBRHeader(AWindow, p + VBRHeaderOffset(frame));
+        return;
+    }
+}
+
+void TVexaAudioFileMPEGFile::FindEndOfFileVendor(QIODevice &AStream)
+{
+    const qint64 size = AStream.size();
+    if (!AStream.seek(std::max<qint64>(0, size - kWindowSize)))
+        return;
+    const QByteArray window = AStream.read(kWindowSize);
+    const qsizetype n = window.size();
+    for (qsizetype i = 0; i <= 2 * qsizetype(FFrame.Size); ++i) {
+        const qsizetype start = n - i - 8;
+        if (start < 0)
+            break;
+        if (bytesAre(window, start, "LAME")) {
+            FVendorID = window.mid(start, 8);
+            return;
+        }
+        if (bytesAre(window, start, "GOGO")) {
+            FVendorID = "GOGO";
+            return;
+        }
+    }
+}
+
+int TVexaAudioFileMPEGFile::EncoderIndex() const
+{
+    if (!FFrame.Found)
+        return 0;
+    if (FVBR.Found) {
+        int result = 0;
+        const QByteArray vendor = FVBR.VendorID.left(4);
+        if (vendor == "GOGO" || vendor == "MPGE")
+            result = 5;
+        else if (vendor == "LAME")
+            result = 3;
+        if (FVBR.ID == "Xing" && vendor != "LAME" && vendor != "GOGO" && vendor != "MPGE")
+            result = 1;
+        if (FVBR.ID == "VBRI")
+            result = 2;
+        return result;
+    }
+    int result = FFrame.OriginalBit && FFrame.ProtectionBit ? 3 : 2;
+    if (TableBitrate(FFrame) <= 160 && FFrame.ModeID == 0)
+        result = 4;
+    if (FFrame.CopyrightBit && FFrame.OriginalBit && !FFrame.ProtectionBit)
+        result = 1;
+    if (FFrame.Xing && FFrame.OriginalBit)
+        result = 1;
+    if (FFrame.ModeID == 2 && FFrame.ProtectionBit)
+        result = 6;
+    if (FVendorID.startsWith("LAME"))
+        result = 3;
+    else if (FVendorID.startsWith("GOGO"))
+        result = 5;
+    return result;
+}
+
+QString TVexaAudioFileMPEGFile::EncoderText() const
+{
+    const int index = EncoderIndex();
+    QString text = QString::fromLatin1(kEncoderText[index]);
+    QByteArray vendor = FVBR.VendorID;
+    if (!FVendorID.isEmpty())
+        vendor = FVendorID;
+    const auto isDigit = [&](int i) { return vendor.at(i) >= '0' && vendor.at(i) <= '9'; };
+    if (index == 3 && vendor.size() >= 8 && isDigit(4) && vendor.at(5) == '.' && isDigit(6) && isDigit(7))
+        text += QLatin1Char(' ') + QString::fromLatin1(vendor.mid(4, 4));
+    return text;
+}
+
+quint32 TVexaAudioFileMPEGFile::CalcBitrate() const
+{
+    if (FVBR.Found && FVBR.Frames > 0) {
+        const double perFrame = double(FVBR.Bytes) / FVBR.Frames - Padding(FFrame);
+        const double kbps = perFrame * TableSampleRate(FFrame) / Coefficient(FFrame) / 1000.0;
+        return std::min<quint32>(clampToU32(kbps), std::numeric_limits<quint16>::max());
+    }
+    return TableBitrate(FFrame);
+}
+
+quint32 TVexaAudioFileMPEGFile::CalcDuration() const
+{
+    if (!FFrame.Found)
+        return 0;
+    if (FVBR.Found && FVBR.Frames > 0)
+        return clampToU32(double(FVBR.Frames) * Coefficient(FFrame) * 8 / TableSampleRate(FFrame));
+    const qint64 audioBytes = FFileSize - FID3v2Size - FFrame.Position;
+    const quint16 bitrate = TableBitrate(FFrame);
+    if (bitrate == 0)
+        return 0;
+    return clampToU32(double(audioBytes) * 8 / bitrate / 1000.0);
+}
+
+void TVexaAudioFileMPEGFile::LoadFromStream(QIODevice &AStream, const QString &AFilename, qint64 AOffset)
+{
+    ResetProperties();
+    TVexaAbstractFile::LoadFromStream(AStream, AFilename, AOffset);
+    FID3v2Size = AOffset;
+
+    // Skip zero padding after the tag.
+    if (!AStream.seek(std::max<qint64>(0, AOffset)))
+        return;
+    for (int reads = 0; reads < kZeroReads; ++reads) {
+        const qint64 blockStart = AStream.pos();
+        const QByteArray block = AStream.read(kZeroBlock);
+        if (block.isEmpty())
+            break;
+        const auto it = std::find_if(block.cbegin(), block.cend(), [](char c) { return c != 0; });
+        if (it != block.cend()) {
+            AStream.seek(blockStart + (it - block.cbegin()));
+            break;
+        }
+    }
+
+    FFileSize = AStream.size();
+
+    QByteArray window = AStream.read(kWindowSize);
+    const bool fullWindow = window.size() == kWindowSize;
+    FindFrame(window);
+    for (int k = 0; !FFrame.Found && fullWindow && k < kRetries; ++k) {
+        if (!AStream.seek(AStream.pos() + k * kRetryStep))
+            break;
+        window = AStream.read(kWindowSize);
+        if (window.isEmpty())
+            break;
+        FindFrame(window);
+    }
+
+    if (FFrame.Found && !FVBR.Found)
+        FindEndOfFileVendor(AStream);
+
+    FExists = FFrame.Found;
+    if (!FExists)
+        return;
+    FVersion = Format(QStringLiteral("%s (%s)"), {QString::fromLatin1(kVersionText[FFrame.VersionID & 3]),
+                                                  QString::fromLatin1(kLayerText[FFrame.LayerID & 3])});
+    FProfileName = EncoderText();
+    FBitrate = CalcBitrate();
+    FDuration = CalcDuration();
+    FSampleRate = TableSampleRate(FFrame);
+    FChannels = FFrame.ModeID;
+    FBitsPerSample = 16;
+}

@@ -1,0 +1,14 @@
+#include "vexaabstractfile.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QIODevice>
+
+void TVexaAbstractFile::LoadFromStream(QIODevice &AStream, const QString &AFilename, qint64 AOffset)
+{
+    Q_UNUSED(AStream);
+    Q_UNUSED(AOffset);
+    FFileName = AFilename;
+    const QFileInfo info(AFilename);
+    FFileTime = info.exists() ? static_cast<quint32>(info.lastModified().toSecsSinceEpoch()) : 0;
+}

@@ -1,0 +1,170 @@
+#pragma once
+// One audio file: its type, its audio properties, its tags, the tag cache files
+// and the writers that put tags into MPEG files.
+#include "vexaabstractfile.h"
+#include "vexaaudiofiletypes.h"
+
+#include <QString>
+
+#include <memory>
+
+class QIODevice;
+class TVexaAbstractTagClass;
+class TAbstractTagIterator;
+class TVexaAudioFileMPEGFile;
+class TVexaAudioFileUnknownFile;
+class TVexaID3v1Tag;
+class TVexaAudioFileID3v2TagClass;
+class TVexaAPEv2Tag;
+class TVexaLyrics3v2Tag;
+
+class TVexaAudioFile
+{
+public:
+    TVexaAudioFile(bool AGiveAPE2Priority = false, bool AFastScanID3v2 = false, bool ASaveTrueID3v24 = false);
+    ~TVexaAudioFile();
+    TVexaAudioFile(const TVexaAudioFile &) = delete;
+    TVexaAudioFile &operator=(const TVexaAudioFile &) = delete;
+
+    // Type by the upper-cased extension; the content is not examined.
+    static TVexaAudioFileFileTypes FileTypeFromName(const QString &AFilename);
+    static bool TypeSupportsID3v2(TVexaAudioFileFileTypes AType);
+    static bool TypeSupportsID3v1(TVexaAudioFileFileTypes AType);
+    static bool TypeSupportsLyrics3v2(TVexaAudioFileFileTypes AType);
+    static bool TypeSupportsAPEv2(TVexaAudioFileFileTypes AType);
+
+    // Full load: audio properties and every tag. Throws EVexaAudioFile "File not
+    // found (%s)" for a missing file; false when the file cannot be opened.
+    bool LoadFromFile(const QString &AFilename, bool ASkipID3v1 = false);
+    // Quick load for lists: the ID3v2 tag in fast mode, no Vorbis, ASF, M4A or WAV tag.
+    bool LoadFilePropertiesFromFile(const QString &AFilename);
+    // Where the audio data of a file begins and ends (loads it with a fresh object).
+    static void GetAudioStartAndEndPositionFromFile(const QString &AFilename, qint64 &AStartPos,
+                                                    qint64 &AEndPos);
+
+    QString ActiveFilename() const { return FActiveFilename; }
+    TVexaAudioFileFileTypes ActiveFileType() const { return FActiveFileType; }
+    // The reader that recognised the file, else the unknown reader.
+    TVexaAbstractFile *ActiveFileClass() const;
+    TVexaAudioFileMPEGFile *MPEGObject() const { return FMPEGFile.get(); }
+    bool IsUnknownFile() const { return FUnknownAnswered; }
+    bool IsProtectedFile() const { return false; }
+
+    TContainedTags GetTags() const;
+    quint8 PresentTags() const;
+    bool SupportsID3v2() const { return TypeSupportsID3v2(FActiveFileType); }
+    bool SupportsID3v1() const { return TypeSupportsID3v1(FActiveFileType); }
+    bool SupportsLyrics3v2() const { return TypeSupportsLyrics3v2(FActiveFileType); }
+    bool SupportsAPEv2() const { return TypeSupportsAPEv2(FActiveFileType); }
+
+    qint64 ID3v2Offset() const;
+    qint64 ID3v1Offset() const;
+    qint64 Lyrics3v2Offset() const;
+    qint64 APEv2Offset() const;
+    qint64 ID3v2Size() const;
+    qint64 ID3v1Size() const;
+    qint64 Lyrics3v2Size() const;
+    qint64 APEv2Size() const;
+    QString ID3v2TagVersion() const;
+    bool BadAPETag() const;
+
+    qint64 AudioStartPosition() const;
+    qint64 AudioEndPosition() const;
+    qint64 AudioDataSize() const { return AudioEndPosition() - AudioStartPosition(); }
+
+    TVexaID3v1Tag *ID3v1Tag() const { return FID3v1Tag.get(); }
+    TVexaAudioFileID3v2TagClass *ID3v2Tag() const { return FID3v2Tag.get(); }
+    TVexaAPEv2Tag *APEv2Tag() const { return FAPEv2Tag.get(); }
+    TVexaLyrics3v2Tag *Lyrics3v2Tag() const { return FLyrics3Tag.get(); }
+    TAbstractTagIterator *ID3v1Iterator() const;
+    TAbstractTagIterator *ID3v2Iterator() const;
+    TAbstractTagIterator *APEv2Iterator() const;
+    TAbstractTagIterator *Lyrics3v2Iterator() const;
+    TAbstractTagIterator *VorbisCommentIterator() const;
+    TAbstractTagIterator *ASFIterator() const;
+    TAbstractTagIterator *M4AIterator() const;
+    TAbstractTagIterator *WAVEIterator() const;
+
+    bool GiveAPE2Priority() const { return FGiveAPE2Priority; }
+    void SetGiveAPE2Priority(bool AValue) { FGiveAPE2Priority = AValue; }
+    bool FastScanID3v2() const { return FFastScanID3v2; }
+    void SetFastScanID3v2(bool AValue) { FFastScanID3v2 = AValue; }
+    bool OverrideReadOnly() const { return FOverrideReadOnly; }
+    void SetOverrideReadOnly(bool AValue) { FOverrideReadOnly = AValue; }
+    bool ForceSaveContentsFromID3v2() const { return FForceSaveContentsFromID3v2; }
+    // Also makes the active type MPEG.
+    void SetForceSaveContentsFromID3v2(bool AValue);
+
+    void ClearID3v1Comment();
+    void ClearID3v1Track();
+    void SetHasID3v2();
+    // Clears each tag whose flag is set.
+    void InvalidateTags(bool AID3v1, bool ALyrics3, bool AApe2, bool AVorbis, bool AID3v2);
+
+    // Cache files: the tags alone, to be applied to another file later.
+    void SaveID3v2Cache(QIODevice &AStream);
+    // Deletes the file again when it holds no tag (nothing, or a bare header).
+    void SaveID3v2CacheAsFile(const QString &AFilename);
+    void SaveID3v1Cache(QIODevice &AStream);
+    // Unless AUseCustomData, fills the ID3v1 tag from the ID3v2 model first.
+    void SaveID3v1CacheAsFile(const QString &AFilename, bool AUseCustomData = false,
+                              bool AForceEmptyYear = false);
+    void SaveAPE2Cache(QIODevice &AStream);
+    void SaveAPE2CacheAsFile(const QString &AFilename);
+    void SaveLyrics3v2Cache(QIODevice &AStream);
+    void SaveLyrics3v2CacheAsFile(const QString &AFilename);
+
+    // Replaces the ID3v2, Lyrics3v2 and ID3v1 blocks of the loaded MPEG file by the
+    // cache files (an empty name keeps the loaded tag; a named file that is missing
+    // removes the ID3v2 tag); the APEv2 tag stays. The audio bytes are copied
+    // unchanged into a new file beside the original, which then replaces it.
+    // Throws EVexaAudioFile when writing fails; the original is then untouched.
+    void ApplyID3AndLyricsTagsToMPEGFile(const QString &AFilename, const QString &AID3v2Cache,
+                                         const QString &ALyrics3Cache, const QString &AID3v1Cache);
+    // Removes the flagged tags from a file on disk (the type decides what is possible).
+    void ClearTags(const QString &AFilename, bool AID3v2, bool AID3v1, bool ALyrics3, bool AAPE2, bool AVorbis,
+                   bool AASF, bool AM4A, bool AWAV, bool APreserveReplayGain);
+
+    // True when an ID3v1 cache file's bytes mean "no ID3v1 tag".
+    static bool IsEmptyID3v1Cache(const QByteArray &ABytes);
+
+private:
+    bool Load(const QString &AFilename, bool ASkipID3v1, bool AQuick);
+    void LoadTrailingTags(QIODevice &AStream, bool ASkipID3v1);
+    // Writes ID3v2 bytes, the audio range of the loaded file, then the trailing
+    // blocks, into a new file that replaces AFilename.
+    void RewriteFile(const QString &AFilename, const QByteArray &AID3v2, const QByteArray &ATrailing);
+    void CheckWritable(const QString &AFilename) const;
+
+    TVexaAudioFileFileTypes FActiveFileType = aftUnknown;
+    bool FGiveAPE2Priority = false;
+    bool FFastScanID3v2 = false;
+    bool FSaveTrueID3v24 = false;
+    bool FOverrideReadOnly = false;
+    QString FActiveFilename;
+    qint64 FLoadedFileSize = -1;
+    bool FUnknownAnswered = false;
+
+    std::unique_ptr<TVexaAbstractFile> FFLACFile;
+    std::unique_ptr<TVexaAudioFileMPEGFile> FMPEGFile;
+    std::unique_ptr<TVexaAbstractFile> FMPCFile;
+    std::unique_ptr<TVexaAbstractFile> FOGGFile;
+    std::unique_ptr<TVexaAbstractFile> FWMAFile;
+    std::unique_ptr<TVexaAbstractFile> FM4AFile;
+    std::unique_ptr<TVexaAbstractFile> FMonkeyFile;
+    std::unique_ptr<TVexaAbstractFile> FWavePackFile;
+    std::unique_ptr<TVexaAudioFileUnknownFile> FUnknownFile;
+    std::unique_ptr<TVexaAbstractFile> FWAVFile;
+    std::unique_ptr<TVexaAbstractFile> FAACFile;
+
+    std::unique_ptr<TVexaID3v1Tag> FID3v1Tag;
+    std::unique_ptr<TVexaAudioFileID3v2TagClass> FID3v2Tag;
+    std::unique_ptr<TVexaAPEv2Tag> FAPEv2Tag;
+    std::unique_ptr<TVexaLyrics3v2Tag> FLyrics3Tag;
+    std::unique_ptr<TVexaAbstractTagClass> FVorbisTag;
+    std::unique_ptr<TVexaAbstractTagClass> FASFTag;
+    std::unique_ptr<TVexaAbstractTagClass> FM4ATag;
+    std::unique_ptr<TVexaAbstractTagClass> FWAVTag;
+
+    bool FForceSaveContentsFromID3v2 = false;
+};

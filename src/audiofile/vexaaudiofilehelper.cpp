@@ -1,0 +1,221 @@
+#include "vexaaudiofilehelper.h"
+
+#include "core/format.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <limits>
+
+namespace {
+TVexaAudioFileHelper::TMessageHandler &messageHandler()
+{
+    static TVexaAudioFileHelper::TMessageHandler handler;
+    return handler;
+}
+
+TVexaAudioFileHelper::TFreeSpaceProbe &freeSpaceProbe()
+{
+    static TVexaAudioFileHelper::TFreeSpaceProbe probe;
+    return probe;
+}
+
+TVexaDialogResult tell(const QString &AText, bool AAsk)
+{
+    if (messageHandler())
+        return messageHandler()(AText, AAsk);
+    return AAsk ? drAbort : drOK;
+}
+
+// Characters 1-based from APos, ALength of them, as an integer or -1.
+qint32 part(const QString &AText, int APos, int ALength)
+{
+    return TVexaAudioFileHelper::StrToIntDef(AText.mid(APos - 1, ALength), -1);
+}
+} // namespace
+
+qint32 TVexaAudioFileHelper::StrToIntDef(const QString &AText, qint32 ADefault)
+{
+    qsizetype i = 0;
+    while (i < AText.size() && AText.at(i) == QLatin1Char(' '))
+        ++i;
+    bool negative = false;
+    if (i < AText.size() && (AText.at(i) == QLatin1Char('-') || AText.at(i) == QLatin1Char('+'))) {
+        negative = AText.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    if (i >= AText.size())
+        return ADefault;
+    qint64 value = 0;
+    for (; i < AText.size(); ++i) {
+        const QChar c = AText.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return ADefault;
+        value = value * 10 + (c.unicode() - '0');
+        if (value > qint64(std::numeric_limits<qint32>::max()) + 1)
+            return ADefault;
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<qint32>::max() || value < std::numeric_limits<qint32>::min())
+        return ADefault;
+    return static_cast<qint32>(value);
+}
+
+TVexaAudioFileTrackRecord TVexaAudioFileHelper::SplitTrack(const QString &AText)
+{
+    TVexaAudioFileTrackRecord track;
+    if (AText.isEmpty())
+        return track;
+    const qsizetype slash = AText.indexOf(QLatin1Char('/'));
+    if (slash >= 0) {
+        track.Current = StrToIntDef(AText.left(slash), -1);
+        track.Total = StrToIntDef(AText.mid(slash + 1), -1);
+    } else {
+        track.Current = StrToIntDef(AText, -1);
+    }
+    return track;
+}
+
+QString TVexaAudioFileHelper::BuildTrack(const TVexaAudioFileTrackRecord &ATrack)
+{
+    return BuildTrack(ATrack.Current, ATrack.Total);
+}
+
+QString TVexaAudioFileHelper::BuildTrack(qint32 ACurrent, qint32 ATotal)
+{
+    if (ACurrent <= 0 && ATotal <= 0)
+        return {};
+    QString text = ACurrent > 0 ? QString::number(ACurrent) : QStringLiteral("-1");
+    if (ATotal > 0)
+        text += QLatin1Char('/') + QString::number(ATotal);
+    return text;
+}
+
+TVexaAudioFileDateRecord TVexaAudioFileHelper::ParseDate(const QString &AText)
+{
+    TVexaAudioFileDateRecord date;
+    const qsizetype n = AText.size();
+    if (n == 4) {
+        date.Year = part(AText, 1, 4);
+    } else if (n == 5) {
+        date.Month = part(AText, 1, 2);
+        date.Day = part(AText, 4, 2);
+    } else if (n >= 7 && n <= 9) {
+        date.Year = part(AText, 1, 4);
+        date.Month = part(AText, 6, 2);
+    } else if (n >= 10 && n <= 20) {
+        date.Year = part(AText, 1, 4);
+        date.Month = part(AText, 6, 2);
+        date.Day = part(AText, 9, 2);
+        if (n >= 13)
+            date.Hours = part(AText, 12, 2);
+        if (n >= 16)
+            date.Minutes = part(AText, 15, 2);
+        if (n >= 19)
+            date.Seconds = part(AText, 18, 2);
+    }
+    return date;
+}
+
+QString TVexaAudioFileHelper::DateToSaveText(const TVexaAudioFileDateRecord &ADate)
+{
+    if (ADate.Year <= 0)
+        return {};
+    QString text = Format(QStringLiteral("%.4d"), {ADate.Year});
+    if (ADate.Month > 0 && ADate.Day > 0)
+        text += Format(QStringLiteral("-%.2d-%.2d"), {ADate.Month, ADate.Day});
+    if (ADate.Hours > 0)
+        text += Format(QStringLiteral("T%.2d:%.2d:%.2d"), {ADate.Hours, ADate.Minutes, ADate.Seconds});
+    return text;
+}
+
+QString TVexaAudioFileHelper::NullSeparatedToLines(const QString &AText)
+{
+    QString text = AText;
+    text.replace(QChar(u'\0'), QStringLiteral("\r\n"));
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).unicode() <= ' ')
+        --end;
+    return text.left(end);
+}
+
+TVexaFeaturedArtistRecord TVexaAudioFileHelper::SplitFeaturedArtist(const QString &AText)
+{
+    TVexaFeaturedArtistRecord record;
+    const qsizetype bar = AText.indexOf(QLatin1Char('|'));
+    if (bar < 0) {
+        record.Command = QStringLiteral("feat.");
+        record.Artist = AText;
+    } else {
+        record.Command = AText.left(bar);
+        record.Artist = AText.mid(bar + 1);
+    }
+    if (record.Artist.isEmpty())
+        record.Command.clear();
+    return record;
+}
+
+TVexaDialogResult TVexaAudioFileHelper::CheckFreeDiskSpace(const QString &AFilename, qint64 ARequiredBytes)
+{
+    const QString folder = QFileInfo(AFilename).absolutePath();
+    qint64 available = -1;
+    QString volume = folder;
+    if (freeSpaceProbe()) {
+        available = freeSpaceProbe()(folder);
+    } else {
+        const QStorageInfo storage(folder);
+        if (storage.isValid() && storage.isReady()) {
+            available = storage.bytesAvailable();
+            volume = storage.rootPath();
+        }
+    }
+    if (available < 0 || available >= ARequiredBytes)
+        return drOK;
+    return tell(Format(QStringLiteral("There is to few bytes free available on Volume %s\r\r"
+                                      "The drive has %d bytes free,\rand at least %d bytes was required.\r\r"
+                                      "Nimbal also needs at least 10Mb of free\rdisc space to work with.\r\r"
+                                      "The current work could not be saved."),
+                       {volume, available, ARequiredBytes}),
+                true);
+}
+
+bool TVexaAudioFileHelper::RemoveReadOnly(const QString &AFilename, bool *AWasReadOnly, bool *AWasHidden)
+{
+    if (AWasReadOnly)
+        *AWasReadOnly = false;
+    if (AWasHidden)
+        *AWasHidden = false;
+    const QFile::Permissions permissions = QFile::permissions(AFilename);
+    if (permissions & QFile::WriteOwner)
+        return true;
+    if (AWasReadOnly)
+        *AWasReadOnly = true;
+    if (!QFile::setPermissions(AFilename, permissions | QFile::WriteOwner | QFile::WriteUser)) {
+        tell(Format(QStringLiteral("Couldn't save file:\r\r%s\r\rThie file is write protected.\r\r"
+                                   "Possible reasons for this is that the file might be placed on an CD-ROM"),
+                    {AFilename}),
+             false);
+        return false;
+    }
+    return true;
+}
+
+void TVexaAudioFileHelper::RestoreReadOnly(const QString &AFilename, bool AHidden)
+{
+    Q_UNUSED(AHidden);
+    const QFile::Permissions permissions = QFile::permissions(AFilename);
+    QFile::setPermissions(AFilename, permissions & ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup |
+                                                     QFile::WriteOther));
+}
+
+void TVexaAudioFileHelper::SetMessageHandler(TMessageHandler AHandler)
+{
+    messageHandler() = std::move(AHandler);
+}
+
+void TVexaAudioFileHelper::SetFreeSpaceProbe(TFreeSpaceProbe AProbe)
+{
+    freeSpaceProbe() = std::move(AProbe);
+}
