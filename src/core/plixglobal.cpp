@@ -1,9 +1,22 @@
 #include "plixglobal.h"
 
+#include "format.h"
+#include "orskregistryunit.h"
+#include "plixsession.h"
+#include "tavlolog.h"
+#include "vexaxmlhelper.h"
+
+#include <QCollator>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMutex>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QUuid>
 
 #ifdef Q_OS_UNIX
@@ -11,8 +24,18 @@
 #include <unistd.h>
 #endif
 
+#ifndef NIMBAL_UPDATE_SITE
+#define NIMBAL_UPDATE_SITE "https://update.corvantis.example"
+#endif
+#ifndef NIMBAL_PRODUCT_SITE
+#define NIMBAL_PRODUCT_SITE "https://www.corvantis.example"
+#endif
+
 namespace {
 TPlixGlobal *g_instance = nullptr;
+
+const QString kVendorFolder = QStringLiteral("Corvantis Software/");
+const QString kProductFolder = QStringLiteral("Nimbal Audio Joiner/");
 
 QString withSlash(const QString &path)
 {
@@ -50,6 +73,37 @@ QString makeTempFolder()
     return withSlash(wanted);
 #endif
 }
+
+QString userDataHome()
+{
+    return withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+}
+
+QMutex &openerMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+TPlixGlobal::TDocumentOpener &opener()
+{
+    static TPlixGlobal::TDocumentOpener o;
+    return o;
+}
+
+bool openUrl(const QUrl &AUrl)
+{
+    TPlixGlobal::TDocumentOpener handler;
+    {
+        QMutexLocker lock(&openerMutex());
+        handler = opener();
+    }
+    if (handler)
+        return handler(AUrl);
+    // No desktop services in this process: ask the desktop's own opener.
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {AUrl.toString(QUrl::FullyEncoded)});
+}
+
 } // namespace
 
 TPlixGlobal *PlixGlobal()
@@ -58,7 +112,13 @@ TPlixGlobal *PlixGlobal()
 }
 
 TPlixGlobal::TPlixGlobal()
+    : FXPSortObj(std::make_unique<QCollator>())
+    , FPlixSession(std::make_unique<TPlixSession>())
+    , FReg(std::make_unique<TOrskRegistryUnit>())
 {
+    FXPSortObj->setNumericMode(true);
+    FXPSortObj->setCaseSensitivity(Qt::CaseInsensitive);
+    FActiveLanguage = FReg->GetString(QStringLiteral("ActiveLanguage"));
     g_instance = this;
 }
 
@@ -67,6 +127,23 @@ TPlixGlobal::~TPlixGlobal()
     if (g_instance == this)
         g_instance = nullptr;
 }
+
+void TPlixGlobal::LoadSettings()
+{
+    FReg->LoadSettings(OptionsFilename());
+    FActiveLanguage = FReg->GetString(QStringLiteral("ActiveLanguage"));
+}
+
+bool TPlixGlobal::SaveSettings() const
+{
+    const bool ok = FReg->SaveSettings(OptionsFilename());
+    if (!ok)
+        TTavloLog::WriteLogEvent(QStringLiteral("Could not save the settings: ") + OptionsFilename(),
+                                 TLogEventLevel::lelError);
+    return ok;
+}
+
+// --- folders -------------------------------------------------------------
 
 QString TPlixGlobal::GetProgramPath()
 {
@@ -80,14 +157,36 @@ QString TPlixGlobal::GetProgramPath()
     return withSlash(dir);
 }
 
-QString TPlixGlobal::GetEncoderPaths()
+QString TPlixGlobal::GetUserBasePath(bool ARootOnly)
 {
-    return GetProgramPath() + QStringLiteral("Encoders/");
+    const QString root = userDataHome() + kVendorFolder;
+    if (ARootOnly)
+        return root;
+    const QString base = root + kProductFolder;
+    if (!QFileInfo(base).isDir() || !QFileInfo(base + QStringLiteral("templates")).isDir())
+        CopyTemplates(base);
+    return base;
 }
 
-QString TPlixGlobal::GetLanguagePath()
+QString TPlixGlobal::GetCommonBasePath()
 {
-    return GetProgramPath() + QStringLiteral("Languages/");
+    const QStringList all = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    const QString writable = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    for (const QString &dir : all) {
+        if (QDir::cleanPath(dir) == QDir::cleanPath(writable))
+            continue;
+        const QString candidate = withSlash(dir) + kVendorFolder + kProductFolder;
+        if (QFileInfo(candidate).isDir())
+            return candidate;
+    }
+    return GetProgramPath() + QStringLiteral("share/");
+}
+
+QString TPlixGlobal::GetLogsFolder()
+{
+    const QString logs = GetUserBasePath() + QStringLiteral("logs/");
+    QDir().mkpath(logs);
+    return logs;
 }
 
 QString TPlixGlobal::GetTempPath()
@@ -101,7 +200,279 @@ QString TPlixGlobal::GetTempPath()
     return cached;
 }
 
+QString TPlixGlobal::GetLanguagePath()
+{
+    return GetProgramPath() + QStringLiteral("Languages/");
+}
+
+QString TPlixGlobal::GetTemplatePath()
+{
+    // The same folder CopyTemplates fills (one spelling: file names are case-sensitive here).
+    return GetUserBasePath() + QStringLiteral("templates/");
+}
+
+QString TPlixGlobal::GetEncoderPaths()
+{
+    return GetProgramPath() + QStringLiteral("Encoders/");
+}
+
+QString TPlixGlobal::ColumnsFilename()
+{
+    return GetUserBasePath() + QStringLiteral("columns.dat");
+}
+
+QString TPlixGlobal::OptionsFilename()
+{
+    return GetUserBasePath() + QStringLiteral("Options.dat");
+}
+
+void TPlixGlobal::CopyTemplates(const QString &ABasePath)
+{
+    const QString target = withSlash(ABasePath) + QStringLiteral("templates/");
+    QDir().mkpath(target);
+    const QString source = GetCommonBasePath() + QStringLiteral("templates/");
+    if (!QFileInfo(source).isDir())
+        return;
+    const QDir sourceDir(source);
+    // Hidden folders are not entered; hidden files are copied; links to folders are not followed.
+    QStringList pending{source};
+    while (!pending.isEmpty()) {
+        const QString folder = pending.takeFirst();
+        const QDir dir(folder);
+        const QFileInfoList entries =
+            dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo &entry : entries) {
+            if (entry.isDir()) {
+                if (!entry.isSymLink() && !entry.isHidden())
+                    pending.append(entry.absoluteFilePath());
+                continue;
+            }
+            if (!entry.isFile() || entry.size() <= 0)
+                continue;
+            const QString dest = target + sourceDir.relativeFilePath(entry.absoluteFilePath());
+            if (QFileInfo::exists(dest))
+                continue;
+            QDir().mkpath(QFileInfo(dest).absolutePath());
+            QFile::copy(entry.absoluteFilePath(), dest);
+        }
+    }
+}
+
 QString TPlixGlobal::GetNewGUID()
 {
     return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
+
+QString TPlixGlobal::GetUniqueID32Filename()
+{
+    return Format(QStringLiteral("%s%s.ID32"), {GetTempPath(), GetNewGUID()});
+}
+
+QString TPlixGlobal::GetUniqueID31Filename()
+{
+    return Format(QStringLiteral("%s%s.ID31"), {GetTempPath(), GetNewGUID()});
+}
+
+QString TPlixGlobal::GetUniqueLyrics3Filename()
+{
+    return Format(QStringLiteral("%s%s.L32"), {GetTempPath(), GetNewGUID()});
+}
+
+QString TPlixGlobal::GetUniquePictureFilename(const QString &AExt, const QString &APrefix)
+{
+    return Format(QStringLiteral("%s%s%s.%s"), {GetTempPath(), APrefix, GetNewGUID(), AExt});
+}
+
+// --- web addresses ----------------------------------------------------------
+
+int TPlixGlobal::VersionMajor() { return NIMBAL_VERSION_MAJOR; }
+int TPlixGlobal::VersionMinor() { return NIMBAL_VERSION_MINOR; }
+int TPlixGlobal::VersionRelease() { return NIMBAL_VERSION_PATCH; }
+int TPlixGlobal::VersionBuild() { return NIMBAL_VERSION_BUILD + 0; }
+
+QString TPlixGlobal::GetVersionText()
+{
+    return Format(QStringLiteral("%d.%d.%d.%.4d"), {VersionMajor(), VersionMinor(), VersionRelease(), VersionBuild()});
+}
+
+QString TPlixGlobal::GetBaseURL()
+{
+    return QStringLiteral(NIMBAL_UPDATE_SITE);
+}
+
+QString TPlixGlobal::GetUpdatesURL()
+{
+    return GetBaseURL()
+        + Format(QStringLiteral("/application_check_updates.php?%s"),
+                 {Format(QStringLiteral("rivo_version=%d.%d.%d.%.4d"),
+                         {VersionMajor(), VersionMinor(), VersionRelease(), VersionBuild()})})
+        + QStringLiteral("&custom_build_id=1") + QStringLiteral("&product_version_state_id=1")
+        + QStringLiteral("&product_id=9");
+}
+
+QString TPlixGlobal::GetDownloadURL()
+{
+    return QStringLiteral(NIMBAL_PRODUCT_SITE) + QStringLiteral("/tavlo/download/");
+}
+
+QString TPlixGlobal::GetAppSiteURL()
+{
+    return QStringLiteral(NIMBAL_PRODUCT_SITE)
+        + Format(QStringLiteral("/products/nimbal-audio-joiner/?utm_source=nimbal-audio-joiner&utm_medium=software"
+                                "&utm_content=%s&utm_campaign=Nimbal-Audio-Joiner"),
+                 {GetVersionText()});
+}
+
+QString TPlixGlobal::GetContactURL()
+{
+    return QStringLiteral(NIMBAL_PRODUCT_SITE) + QStringLiteral("/contact-us/");
+}
+
+// --- shell helpers -----------------------------------------------------------
+
+int TPlixGlobal::CompareString(const QString &AString1, const QString &AString2) const
+{
+    if (FXPSortObj)
+        return FXPSortObj->compare(AString1, AString2);
+    return QString::compare(AString1, AString2, Qt::CaseInsensitive);
+}
+
+bool TPlixGlobal::ExecuteDocument(const QString &AFilename, const QString &AParams)
+{
+    const QString lower = AFilename.toLower();
+    if (lower.contains(QLatin1String("http://")) || lower.contains(QLatin1String("https://")))
+        return openUrl(QUrl(AFilename.trimmed(), QUrl::TolerantMode));
+    if (!AParams.isEmpty())
+        AddToLog(QStringLiteral("ExecuteDocument: parameters not passed to the default handler: ") + AParams);
+    return openUrl(QUrl::fromLocalFile(AFilename));
+}
+
+bool TPlixGlobal::ExploreFolder(const QString &AFolder)
+{
+    return openUrl(QUrl::fromLocalFile(AFolder));
+}
+
+void TPlixGlobal::SetDocumentOpener(TDocumentOpener AOpener)
+{
+    QMutexLocker lock(&openerMutex());
+    opener() = std::move(AOpener);
+}
+
+void TPlixGlobal::AddToLog(const QString &AText, bool)
+{
+    TTavloLog::WriteLogEvent(AText, TLogEventLevel::lelInformation, false);
+}
+
+// --- window sizes --------------------------------------------------------------
+
+TFormDimensions TPlixGlobal::GetFormDimensions(const QString &AName) const
+{
+    TFormDimensions d;
+    const QStringList parts = FReg->GetString(AName).split(QLatin1Char('|'));
+    bool okW = false;
+    bool okH = false;
+    const int w = parts.value(0).toInt(&okW);
+    const int h = parts.size() > 1 ? parts.at(1).toInt(&okH) : 0;
+    if (okW && okH) {
+        d.HasSize = true;
+        d.Width = w;
+        d.Height = h;
+    }
+    if (parts.size() > 2) {
+        bool okS = false;
+        const int s = parts.at(2).toInt(&okS);
+        if (okS) {
+            d.HasState = true;
+            d.Maximised = s == 1;
+        }
+    }
+    return d;
+}
+
+void TPlixGlobal::StoreFormDimensions(const QString &AName, int AWidth, int AHeight, bool AMaximised)
+{
+    if (AMaximised) {
+        const QStringList parts = FReg->GetString(AName).split(QLatin1Char('|'));
+        bool ok = false;
+        int w = parts.value(0).toInt(&ok);
+        if (!ok)
+            w = -1;
+        int h = parts.size() > 1 ? parts.at(1).toInt(&ok) : -1;
+        if (!ok)
+            h = -1;
+        FReg->SetString(AName, QStringLiteral("%1|%2|1|").arg(w).arg(h));
+    } else {
+        FReg->SetString(AName, QStringLiteral("%1|%2|0|").arg(AWidth).arg(AHeight));
+    }
+}
+
+// --- analyser report labels ------------------------------------------------------
+
+bool TPlixGlobal::CreateMP3ALabelingFile(const QStringList &AStrings)
+{
+    const QString folder = GetTemplatePath();
+    QDir().mkpath(folder);
+    const QString name = folder + QStringLiteral("labeling.xsl");
+    QStringList lines;
+    lines << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")
+          << QStringLiteral("<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" "
+                            "xmlns:color=\"urn:corvantis:nimbal-audio-joiner:color\">");
+    for (qsizetype i = 0; i < AStrings.size(); ++i)
+        lines << Format(QStringLiteral("<xsl:variable name=\"T_%.3d\">%s</xsl:variable>"),
+                        {static_cast<int>(i + 1), TVexaXMLHelper::EscapeXMLText(AStrings.at(i))});
+    lines << QStringLiteral("</xsl:stylesheet>");
+    QFile::remove(name);
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + lines.join(QStringLiteral("\r\n")).toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// --- exception report -------------------------------------------------------------
+
+QString TPlixGlobal::ExceptionBoxText(const QString &AClassName, const QString &AMessage)
+{
+    return QStringList{QStringLiteral("An error has occured. "),
+                       QStringLiteral("Please contact us at ") + GetContactURL() + QStringLiteral(" for further help."),
+                       QString(),
+                       QStringLiteral("Detailed information:"),
+                       Format(QStringLiteral("Class: %s "), {AClassName}),
+                       Format(QStringLiteral("Message: %s"), {AMessage})}
+        .join(QLatin1Char('\n'));
+}
+
+QString TPlixGlobal::ExceptionFilename(const QDateTime &AWhen)
+{
+    QString stamp = QLocale::system().toString(AWhen, QLocale::ShortFormat);
+    for (QChar &c : stamp) {
+        switch (c.unicode()) {
+        case u'\\': case u'/': case u':': case u'*': case u'?': case u'"': case u'<': case u'>': case u'|':
+            c = QLatin1Char('_');
+            break;
+        default:
+            if (c.unicode() < 32)
+                c = QLatin1Char('_');
+            break;
+        }
+    }
+    return Format(QStringLiteral("exception %s.txt"), {stamp});
+}
+
+QString TPlixGlobal::WriteExceptionReport(const QString &AReportText, const QDateTime &AWhen)
+{
+    const QString name = GetLogsFolder() + ExceptionFilename(AWhen);
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    const QByteArray bytes = AReportText.toUtf8() + "\r\n";
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return QString();
+    }
+    return file.commit() ? name : QString();
 }

@@ -1,0 +1,51 @@
+#include "plixstartup.h"
+
+#include "core/plixglobal.h"
+#include "core/plixsession.h"
+#include "core/tavlolog.h"
+#include "orsktranslationengine.h"
+#include "orsktranslationerror.h"
+
+#include <QFileInfo>
+
+TPlixStartup::TPlixStartup(TSettingsMode AMode)
+    : FMode(AMode)
+{
+    TTavloLog::Open(TPlixGlobal::GetUserBasePath(true));
+    try {
+        FEngine = std::make_unique<TOrskTranslationEngine>();
+        FGlobal = std::make_unique<TPlixGlobal>();
+        FGlobal->LoadSettings();
+        FGlobal->SetTM(FEngine.get());
+
+        const QString nativeFile = TPlixGlobal::GetLanguagePath() + QStringLiteral("native.xml");
+        const QString languageFile = FGlobal->ActiveLanguage();
+        try {
+            FEngine->LoadTranslation(nativeFile, languageFile);
+        } catch (const EOrskTranslationError &e) {
+            if (!FEngine->Loaded())
+                throw;
+            FWarnings << e.Message();
+            TTavloLog::WriteLogEvent(e.Message(), TLogEventLevel::lelError);
+        }
+        if (!FGlobal->CreateMP3ALabelingFile(FEngine->GetStrings(QStringLiteral("MP3AXSL"))))
+            TTavloLog::WriteLogEvent(QStringLiteral("Could not write ") + TPlixGlobal::GetTemplatePath()
+                                         + QStringLiteral("labeling.xsl"),
+                                     TLogEventLevel::lelWarning);
+        TTavloLog::SetDetailedLogging(FGlobal->Session()->DetailedLogging());
+    } catch (...) {
+        FGlobal.reset();
+        FEngine.reset();
+        TTavloLog::Close();
+        throw;
+    }
+}
+
+TPlixStartup::~TPlixStartup()
+{
+    if (FMode == TSettingsMode::smReadWrite)
+        FGlobal->SaveSettings();
+    FGlobal.reset();
+    FEngine.reset();
+    TTavloLog::Close();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The start-up routine shared by both programs. In this order: the journal
+// opens (in the user's "Corvantis Software" folder); the global context is
+// created and loads Options.dat; the translation engine loads the native file
+// "Languages/native.xml" beside the program and the active language file;
+// labeling.xsl is written from the "MP3AXSL" texts; the journal learns the
+// detailed-logging flag. Destroying it undoes this in reverse order, saving
+// Options.dat first when the mode allows.
+//
+//   TPlixStartup startup(TPlixStartup::TSettingsMode::smReadWrite);  // GUI
+//   TPlixStartup startup(TPlixStartup::TSettingsMode::smReadOnly);   // nimbal
+//   PlixGlobal()->Reg()->GetInteger("MP3_CBRPreset", -1);
+//   PlixGlobal()->TM()->MiscString(35);
+#include <QStringList>
+
+#include <memory>
+
+class TOrskTranslationEngine;
+class TPlixGlobal;
+
+class TPlixStartup
+{
+public:
+    enum class TSettingsMode {
+        smReadWrite, // Options.dat is written back when the program ends
+        smReadOnly   // Options.dat is only read
+    };
+
+    // Throws EOrskTranslationError when the native file is missing ("File not
+    // found: <path>") or broken; nothing is left running then. A broken active
+    // language file is not fatal: the native texts are used and Warnings() says why.
+    explicit TPlixStartup(TSettingsMode AMode);
+    ~TPlixStartup();
+    TPlixStartup(const TPlixStartup &) = delete;
+    TPlixStartup &operator=(const TPlixStartup &) = delete;
+
+    TPlixGlobal &Global() const { return *FGlobal; }
+    TOrskTranslationEngine &Engine() const { return *FEngine; }
+    // Problems that did not stop start-up, for the user.
+    QStringList Warnings() const { return FWarnings; }
+
+private:
+    TSettingsMode FMode;
+    std::unique_ptr<TOrskTranslationEngine> FEngine;
+    std::unique_ptr<TPlixGlobal> FGlobal;
+    QStringList FWarnings;
+};
