@@ -85,6 +85,49 @@ QMutex &openerMutex()
     return m;
 }
 
+// Natural order without a collator (the "C" locale has no numeric mode):
+// runs of digits compare by value, everything else without regard to case.
+int naturalCompare(const QString &A, const QString &B)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < A.size() && j < B.size()) {
+        if (A.at(i).isDigit() && B.at(j).isDigit()) {
+            qsizetype ei = i;
+            qsizetype ej = j;
+            while (ei < A.size() && A.at(ei).isDigit())
+                ++ei;
+            while (ej < B.size() && B.at(ej).isDigit())
+                ++ej;
+            qsizetype si = i;
+            qsizetype sj = j;
+            while (si + 1 < ei && A.at(si).digitValue() == 0)
+                ++si;
+            while (sj + 1 < ej && B.at(sj).digitValue() == 0)
+                ++sj;
+            if (ei - si != ej - sj)
+                return ei - si < ej - sj ? -1 : 1;
+            for (; si < ei; ++si, ++sj)
+                if (A.at(si).digitValue() != B.at(sj).digitValue())
+                    return A.at(si).digitValue() < B.at(sj).digitValue() ? -1 : 1;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const QChar a = A.at(i).toCaseFolded();
+        const QChar b = B.at(j).toCaseFolded();
+        if (a != b)
+            return a < b ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < A.size())
+        return 1;
+    if (j < B.size())
+        return -1;
+    return 0;
+}
+
 TPlixGlobal::TDocumentOpener &opener()
 {
     static TPlixGlobal::TDocumentOpener o;
@@ -112,20 +155,24 @@ TPlixGlobal *PlixGlobal()
 }
 
 TPlixGlobal::TPlixGlobal()
-    : FXPSortObj(std::make_unique<QCollator>())
-    , FPlixSession(std::make_unique<TPlixSession>())
+    : FPlixSession(std::make_unique<TPlixSession>())
     , FReg(std::make_unique<TOrskRegistryUnit>())
 {
-    FXPSortObj->setNumericMode(true);
-    FXPSortObj->setCaseSensitivity(Qt::CaseInsensitive);
+    // The system's collator sorts naturally, except in the "C" locale.
+    if (QLocale().language() != QLocale::C) {
+        FXPSortObj = std::make_unique<QCollator>();
+        FXPSortObj->setNumericMode(true);
+        FXPSortObj->setCaseSensitivity(Qt::CaseInsensitive);
+    }
     FActiveLanguage = FReg->GetString(QStringLiteral("ActiveLanguage"));
+    FPrevious = g_instance;
     g_instance = this;
 }
 
 TPlixGlobal::~TPlixGlobal()
 {
     if (g_instance == this)
-        g_instance = nullptr;
+        g_instance = FPrevious;
 }
 
 void TPlixGlobal::LoadSettings()
@@ -334,7 +381,7 @@ int TPlixGlobal::CompareString(const QString &AString1, const QString &AString2)
 {
     if (FXPSortObj)
         return FXPSortObj->compare(AString1, AString2);
-    return QString::compare(AString1, AString2, Qt::CaseInsensitive);
+    return naturalCompare(AString1, AString2);
 }
 
 bool TPlixGlobal::ExecuteDocument(const QString &AFilename, const QString &AParams)

@@ -36,6 +36,7 @@ public:
     // and becomes the instance PlixGlobal() returns. Touches no file.
     TPlixGlobal();
     // Frees the store and the session. Does not save (see SaveSettings).
+    // PlixGlobal() returns the instance created before this one again.
     ~TPlixGlobal();
     TPlixGlobal(const TPlixGlobal &) = delete;
     TPlixGlobal &operator=(const TPlixGlobal &) = delete;
@@ -111,6 +112,7 @@ public:
 
     // --- shell helpers ------------------------------------------------------
     // Natural order ("file2" before "file10"), case-insensitive; <0, 0, >0.
+    // Uses the system's collator, or a plain natural order in the "C" locale.
     int CompareString(const QString &AString1, const QString &AString2) const;
     // Opens a web address (any text containing "http://" or "https://", in any
     // case) or a document with the desktop's default handler. AParams cannot
@@ -159,6 +161,7 @@ private:
     TOrskTranslationEngine *FTM = nullptr;
     std::unique_ptr<TOrskRegistryUnit> FReg;
     bool FNeedsRestart = false;
+    TPlixGlobal *FPrevious = nullptr; // the instance before this one (tests may nest them)
 };
 
 // The instance created at start-up; nullptr before.
