@@ -4,6 +4,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <ostream>
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString &AText, std::ostream *AOut)
+{
+    *AOut << '"' << AText.toStdString() << '"';
+}
+
 namespace testsupport {
 
 // Folder of the built programs (bin/), with Encoders/ and Languages/ beside them.

@@ -13,8 +13,9 @@ thread_local int t_lastError = aeOK;
 
 bool AudioLibrary::Init()
 {
-    // FFmpeg registers its formats itself; keep its console chatter to real errors.
-    av_log_set_level(AV_LOG_ERROR);
+    // FFmpeg registers its formats itself. Its messages about damaged input would
+    // only clutter the console: every failure reaches the user as an error code.
+    av_log_set_level(AV_LOG_FATAL);
     g_initialised = true;
     return true;
 }

@@ -18,6 +18,8 @@ extern "C" {
 
 namespace {
 
+// The file exists and is readable when this is asked, so most failures mean
+// its content is not something we can read.
 int mapOpenError(int averr)
 {
     if (averr == AVERROR(ENOENT) || averr == AVERROR(EACCES) || averr == AVERROR(EISDIR) ||
@@ -25,11 +27,9 @@ int mapOpenError(int averr)
         return aeFileOpen;
     if (averr == AVERROR(ENOMEM))
         return aeMemory;
-    if (averr == AVERROR_INVALIDDATA || averr == AVERROR_DEMUXER_NOT_FOUND || averr == AVERROR_EOF)
-        return aeFileForm;
     if (averr == AVERROR_DECODER_NOT_FOUND)
         return aeCodec;
-    return aeUnknown;
+    return aeFileForm;
 }
 
 struct FormatCloser {
