@@ -1,0 +1,85 @@
+// Drives the nimbal tool as a user would.
+#include "testsupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace {
+
+class CliJoinTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        // Settings and logs of the run stay in the test's own folder.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
+        for (int i = 0; i < 2; ++i) {
+            pcm[i] = tonePcm(44100, 2, 0.7, i);
+            ASSERT_TRUE(writeWav(path(QStringLiteral("t%1.wav").arg(i)), pcm[i], 44100, 2));
+        }
+    }
+    QString path(const QString &n) const { return dir.filePath(n); }
+    static ToolResult nimbal(const QStringList &args) { return run(binDir() + "/nimbal", args); }
+
+    QTemporaryDir dir;
+    QByteArray pcm[2];
+};
+
+TEST_F(CliJoinTest, ExitStatusTellsWhatWasWritten)
+{
+    // All inputs fine.
+    ToolResult r = nimbal({"join", "-s", "1", "-o", path("all.wav"), path("t0.wav"), path("t1.wav")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readWavPcm(path("all.wav")), pcm[0] + QByteArray(176400, '\0') + pcm[1]);
+
+    // One input missing: written, the failure on standard error, status 1.
+    r = nimbal({"join", "-f", "wav", "-o", path("some.out"), path("t0.wav"), path("gone.wav"), path("t1.wav")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(("Unable to create source stream. File: " + path("gone.wav")).toUtf8()));
+    EXPECT_TRUE(r.err.contains("The file could not be opened."));
+    EXPECT_EQ(readWavPcm(path("some.out")), pcm[0] + pcm[1]);
+
+    // Nothing readable: nothing written, status 2.
+    r = nimbal({"join", "-o", path("none.wma"), path("gone.wav"), path("gone2.mp3")});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_FALSE(QFile::exists(path("none.wma")));
+}
+
+TEST_F(CliJoinTest, UsageErrorsWriteNothing)
+{
+    const struct {
+        QStringList args;
+        const char *says;
+    } cases[] = {
+        {{"join", path("t0.wav"), path("t1.wav")}, "-o"},
+        {{"join", "-o", path("x.wav"), path("t0.wav")}, "two"},
+        {{"join", "-o", path("x.xyz"), path("t0.wav"), path("t1.wav")}, "unknown output format"},
+        {{"join", "-s", "many", "-o", path("x.wav"), path("t0.wav"), path("t1.wav")}, "-s"},
+        {{"join", "-o", path("t0.wav"), path("t0.wav"), path("t1.wav")}, "also an input"},
+        {{"join", "-o", path("no/such/folder/x.wav"), path("t0.wav"), path("t1.wav")}, "folder"},
+        {{"frobnicate"}, "unknown command"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ToolResult r = nimbal(c.args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(path("x.wav")));
+    }
+}
+
+// After "--" every argument is an input, even one that looks like an option.
+TEST_F(CliJoinTest, InputsAfterDoubleDashAreFiles)
+{
+    ASSERT_TRUE(QFile::copy(path("t1.wav"), path("-s")));
+    const ToolResult r = nimbal({"join", "-o", path("dash.wav"), "--", path("t0.wav"), path("-s")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readWavPcm(path("dash.wav")), pcm[0] + pcm[1]);
+}
+
+} // namespace
