@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QToolBox>
 
@@ -157,7 +158,13 @@ void applyColumns(QObject *AObject, const TRTComponent &AEntry)
     if (auto *view = qobject_cast<QAbstractItemView *>(AObject); view && view->model()
         && !qobject_cast<QComboBox *>(view->parent())) {
         QAbstractItemModel *model = view->model();
+        auto *table = qobject_cast<QTableWidget *>(view);
         for (int i = 0; i < AEntry.ColumnCount(); ++i) {
+            if (table && i < table->columnCount() && !table->horizontalHeaderItem(i)) {
+                // A table widget keeps header texts only in header items.
+                table->setHorizontalHeaderItem(i, new QTableWidgetItem(AEntry.Columns.at(i)));
+                continue;
+            }
             if (i >= model->columnCount()
                 || !model->setHeaderData(i, Qt::Horizontal, AEntry.Columns.at(i), Qt::DisplayRole))
                 throw EOrskTranslationError(
