@@ -84,10 +84,12 @@ QByteArray readWavPcm(const QString &path, int *rate, int *channels)
     return {};
 }
 
-ToolResult run(const QString &program, const QStringList &args, int timeoutMs)
+ToolResult run(const QString &program, const QStringList &args, int timeoutMs, const QString &workingDir)
 {
     ToolResult r;
     QProcess p;
+    if (!workingDir.isEmpty())
+        p.setWorkingDirectory(workingDir);
     p.start(program, args);
     if (!p.waitForStarted())
         return r;

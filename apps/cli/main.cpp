@@ -1,9 +1,13 @@
 // nimbal: the joiner's engine without windows.
 #include "clicommand.h"
 
+#include "i18n/orsktranslationerror.h"
+#include "i18n/plixstartup.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <memory>
 
 int RunJoinCommand(const QStringList &args);
 
@@ -45,6 +49,16 @@ int main(int argc, char **argv)
         usage();
         return args.isEmpty() ? ExitFailed : ExitOk;
     }
+    // The user's settings and language, as the windowed program has them; never saved from here.
+    std::unique_ptr<TPlixStartup> startup;
+    try {
+        startup = std::make_unique<TPlixStartup>(TPlixStartup::TSettingsMode::smReadOnly);
+    } catch (const EOrskTranslationError &e) {
+        CliError(QStringLiteral("nimbal: ") + e.Message());
+        return ExitFailed;
+    }
+    for (const QString &warning : startup->Warnings())
+        CliError(QStringLiteral("nimbal: ") + warning);
     const QString name = args.takeFirst();
     for (const CliCommand &c : kCommands)
         if (name == QLatin1String(c.name))

@@ -24,7 +24,7 @@ protected:
         }
     }
     QString path(const QString &n) const { return dir.filePath(n); }
-    static ToolResult nimbal(const QStringList &args) { return run(binDir() + "/nimbal", args); }
+    ToolResult nimbal(const QStringList &args) const { return run(binDir() + "/nimbal", args, 120000, dir.path()); }
 
     QTemporaryDir dir;
     QByteArray pcm[2];
@@ -77,7 +77,7 @@ TEST_F(CliJoinTest, UsageErrorsWriteNothing)
 TEST_F(CliJoinTest, InputsAfterDoubleDashAreFiles)
 {
     ASSERT_TRUE(QFile::copy(path("t1.wav"), path("-s")));
-    const ToolResult r = nimbal({"join", "-o", path("dash.wav"), "--", path("t0.wav"), path("-s")});
+    const ToolResult r = nimbal({"join", "-o", "dash.wav", "--", "t0.wav", "-s"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(readWavPcm(path("dash.wav")), pcm[0] + pcm[1]);
 }
