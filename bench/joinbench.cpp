@@ -1,0 +1,134 @@
+// Joins about 20 minutes of audio from 10 MP3 sources with nimbal and compares
+// the wall time with the baseline: ffmpeg decoding the same sources into one
+// WAV file. Prints the ratio and the peak memory of both, and the join's peak
+// memory for a quarter of the audio, to show it does not grow with the length.
+//
+//   joinbench [SECONDS_PER_SOURCE]     (default 120)
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+struct RunStats {
+    int status = -1;
+    double seconds = 0;
+    long peakKiB = 0;
+};
+
+RunStats runMeasured(const QString &program, const QStringList &args)
+{
+    std::vector<QByteArray> storage;
+    storage.push_back(program.toLocal8Bit());
+    for (const QString &a : args)
+        storage.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &s : storage)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    RunStats stats;
+    QElapsedTimer clock;
+    clock.start();
+    pid_t pid = 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return stats;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    stats.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    stats.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    stats.peakKiB = usage.ru_maxrss;
+    return stats;
+}
+
+bool makeSources(const QString &folder, int count, int seconds, QStringList &out)
+{
+    QDir().mkpath(folder);
+    for (int i = 0; i < count; ++i) {
+        const QString path = folder + QStringLiteral("/src%1.mp3").arg(i, 2, 10, QLatin1Char('0'));
+        out << path;
+        if (QFileInfo(path).size() > 0)
+            continue;
+        const RunStats r = runMeasured(
+            QStringLiteral("ffmpeg"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+             QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("sine=frequency=%1:duration=%2").arg(200 + 40 * i).arg(seconds),
+             QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-ar"), QStringLiteral("44100"),
+             QStringLiteral("-b:a"), QStringLiteral("192k"), path});
+        if (r.status != 0)
+            return false;
+    }
+    return true;
+}
+
+RunStats baseline(const QStringList &sources, const QString &out)
+{
+    QStringList args = {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
+    QString graph;
+    for (int i = 0; i < sources.size(); ++i) {
+        args << QStringLiteral("-i") << sources.at(i);
+        graph += QStringLiteral("[%1:a]").arg(i);
+    }
+    graph += QStringLiteral("concat=n=%1:v=0:a=1[a]").arg(sources.size());
+    args << QStringLiteral("-filter_complex") << graph << QStringLiteral("-map") << QStringLiteral("[a]")
+         << QStringLiteral("-c:a") << QStringLiteral("pcm_s16le") << out;
+    return runMeasured(QStringLiteral("ffmpeg"), args);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 120;
+    const QString nimbal = QCoreApplication::applicationDirPath() + QStringLiteral("/nimbal");
+    const QString data = QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-data");
+    QDir().mkpath(data);
+    QTemporaryDir out;
+    // Settings of the run stay out of the user's folders.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(out.filePath(QStringLiteral("data"))));
+
+    QStringList full, quarter;
+    if (!makeSources(data + QStringLiteral("/full"), 10, seconds, full) ||
+        !makeSources(data + QStringLiteral("/quarter"), 10, qMax(1, seconds / 4), quarter)) {
+        std::fprintf(stderr, "could not make the sources with ffmpeg\n");
+        return 2;
+    }
+    std::printf("10 MP3 sources of %d s each (%.1f minutes), joined to Wave\n", seconds, seconds * 10 / 60.0);
+
+    const RunStats base = baseline(full, out.filePath(QStringLiteral("base.wav")));
+    const QStringList joinArgs = {QStringLiteral("join"), QStringLiteral("-o"), out.filePath(QStringLiteral("join.wav"))};
+    const QStringList smallArgs = {QStringLiteral("join"), QStringLiteral("-o"), out.filePath(QStringLiteral("small.wav"))};
+    const RunStats join = runMeasured(nimbal, joinArgs + full);
+    const RunStats small = runMeasured(nimbal, smallArgs + quarter);
+    if (base.status != 0 || join.status != 0 || small.status != 0) {
+        std::fprintf(stderr, "a run failed (ffmpeg %d, nimbal %d / %d)\n", base.status, join.status, small.status);
+        return 2;
+    }
+    std::printf("baseline ffmpeg decode : %7.2f s, peak %6ld KiB\n", base.seconds, base.peakKiB);
+    std::printf("nimbal join            : %7.2f s, peak %6ld KiB\n", join.seconds, join.peakKiB);
+    std::printf("ratio join / baseline  : %7.2f\n", join.seconds / base.seconds);
+    std::printf("peak memory, a quarter of the audio: %ld KiB (full: %ld KiB, ratio %.2f)\n", small.peakKiB,
+                join.peakKiB, static_cast<double>(join.peakKiB) / static_cast<double>(small.peakKiB));
+    return 0;
+}
