@@ -10,12 +10,14 @@
 #include <memory>
 
 int RunJoinCommand(const QStringList &args);
+int RunInfoCommand(const QStringList &args);
 
 namespace {
 const CliCommand kCommands[] = {
     {"join",
      "join -o OUTPUT [-f FORMAT] [-s SECONDS] [--set KEY=VALUE]... INPUT...",
      RunJoinCommand},
+    {"info", "info [--json] FILE...", RunInfoCommand},
 };
 
 void usage()

@@ -126,8 +126,10 @@ QString TVexaAudioFileHelper::DateToSaveText(const TVexaAudioFileDateRecord &ADa
     QString text = Format(QStringLiteral("%.4d"), {ADate.Year});
     if (ADate.Month > 0 && ADate.Day > 0)
         text += Format(QStringLiteral("-%.2d-%.2d"), {ADate.Month, ADate.Day});
+    // Minutes and seconds that are not set are written as 00, so the text stays a valid time.
     if (ADate.Hours > 0)
-        text += Format(QStringLiteral("T%.2d:%.2d:%.2d"), {ADate.Hours, ADate.Minutes, ADate.Seconds});
+        text += Format(QStringLiteral("T%.2d:%.2d:%.2d"),
+                       {ADate.Hours, qMax(0, ADate.Minutes), qMax(0, ADate.Seconds)});
     return text;
 }
 

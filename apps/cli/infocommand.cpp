@@ -1,0 +1,200 @@
+// nimbal info: what the audio file library reads from files: type, audio
+// properties, the tag blocks with their places, the audio range.
+#include "clicommand.h"
+
+#include "audiofile/apev2/vexaapev2tag.h"
+#include "audiofile/id3v1/vexaid3v1tag.h"
+#include "audiofile/id3v2/vexaaudiofileid3v2tagclass.h"
+#include "audiofile/lyrics3/vexalyrics3v2tag.h"
+#include "audiofile/mpeg/vexaaudiofilempegfile.h"
+#include "audiofile/vexaabstracttagfield.h"
+#include "audiofile/vexaaudiofile.h"
+#include "audiofile/vexaclasshelper.h"
+#include "core/format.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const char *const kChannelModes[4] = {"Stereo", "Joint Stereo", "Dual Channel", "Single Channel"};
+
+QJsonObject tagBlock(const TVexaAbstractTagClass &ATag)
+{
+    QJsonObject block;
+    block[QStringLiteral("offset")] = ATag.OffsetInStream();
+    block[QStringLiteral("size")] = ATag.Size();
+    if (!ATag.Version().isEmpty())
+        block[QStringLiteral("version")] = ATag.Version();
+    return block;
+}
+
+QJsonObject id3v1Block(const TVexaID3v1Tag &ATag)
+{
+    QJsonObject block = tagBlock(ATag);
+    QJsonArray frames;
+    for (const QByteArray key : {"Title", "Artist", "Album", "Year", "Comment", "Track", "Genre"}) {
+        QJsonObject frame;
+        frame[QStringLiteral("id")] = QString::fromLatin1(key);
+        frame[QStringLiteral("text")] = ATag.GetContentByKey(key);
+        frames.append(frame);
+    }
+    block[QStringLiteral("frames")] = frames;
+    block[QStringLiteral("genreIndex")] = ATag.GenreIndex();
+    return block;
+}
+
+// Everything the library reads from one file; false with AError when it cannot be read.
+bool describe(const QString &AFilename, QJsonObject &AInfo, QString &AError)
+{
+    AInfo[QStringLiteral("file")] = AFilename;
+    TVexaAudioFile audio;
+    try {
+        if (!audio.LoadFromFile(AFilename, false)) {
+            AError = Format(QStringLiteral("Cannot open %s"), {AFilename});
+            return false;
+        }
+    } catch (const EVexaAudioFile &e) {
+        AError = e.Message();
+        return false;
+    }
+
+    const TVexaAbstractFile *reader = audio.ActiveFileClass();
+    const bool recognised = !audio.IsUnknownFile();
+    AInfo[QStringLiteral("fileType")] = reader->FileType();
+    AInfo[QStringLiteral("exists")] = recognised;
+    if (recognised) {
+        AInfo[QStringLiteral("version")] = reader->Version();
+        if (!reader->ProfileName().isEmpty())
+            AInfo[QStringLiteral("profile")] = reader->ProfileName();
+        AInfo[QStringLiteral("bitrate")] = qint64(reader->Bitrate());
+        AInfo[QStringLiteral("duration")] = qint64(reader->Duration());
+        AInfo[QStringLiteral("sampleRate")] = qint64(reader->SampleRate());
+        AInfo[QStringLiteral("channels")] = reader->Channels();
+        if (reader == audio.MPEGObject())
+            AInfo[QStringLiteral("channelMode")] = QString::fromLatin1(kChannelModes[reader->Channels() & 3]);
+        AInfo[QStringLiteral("bitsPerSample")] = qint64(reader->BitsPerSample());
+        AInfo[QStringLiteral("isVBR")] = reader->IsVBR();
+    }
+    AInfo[QStringLiteral("fileSize")] = reader->FileSize();
+    AInfo[QStringLiteral("audioStart")] = audio.AudioStartPosition();
+    AInfo[QStringLiteral("audioEnd")] = audio.AudioEndPosition();
+    AInfo[QStringLiteral("audioSize")] = audio.AudioDataSize();
+
+    QJsonObject tags;
+    if (audio.ID3v2Tag()->Exists())
+        tags[QStringLiteral("ID3v2")] = tagBlock(*audio.ID3v2Tag());
+    if (audio.ID3v1Tag()->Exists())
+        tags[QStringLiteral("ID3v1")] = id3v1Block(*audio.ID3v1Tag());
+    if (audio.APEv2Tag()->Exists())
+        tags[QStringLiteral("APEv2")] = tagBlock(*audio.APEv2Tag());
+    if (audio.Lyrics3v2Tag()->Exists())
+        tags[QStringLiteral("Lyrics3v2")] = tagBlock(*audio.Lyrics3v2Tag());
+    if (!tags.isEmpty())
+        AInfo[QStringLiteral("tags")] = tags;
+    if (audio.BadAPETag())
+        AInfo[QStringLiteral("badAPETag")] = true;
+    return true;
+}
+
+QString valueText(const QJsonValue &AValue)
+{
+    if (AValue.isBool())
+        return AValue.toBool() ? QStringLiteral("yes") : QStringLiteral("no");
+    if (AValue.isDouble())
+        return QString::number(AValue.toInteger());
+    return AValue.toString();
+}
+
+QString describeAsText(const QJsonObject &AInfo)
+{
+    QString text = AInfo[QStringLiteral("file")].toString() + QLatin1Char('\n');
+    const auto line = [&](const char *ALabel, const QString &AValue) {
+        text += Format(QStringLiteral("  %-15s %s\n"), {QString::fromLatin1(ALabel) + QLatin1Char(':'), AValue});
+    };
+    const auto field = [&](const char *ALabel, const char *AKey, const char *AUnit = "") {
+        const QJsonValue v = AInfo[QLatin1String(AKey)];
+        if (!v.isUndefined())
+            line(ALabel, valueText(v) + QString::fromLatin1(AUnit));
+    };
+    field("File type", "fileType");
+    field("Recognised", "exists");
+    field("Version", "version");
+    field("Encoder", "profile");
+    field("Bitrate", "bitrate", " kbit/s");
+    if (AInfo.contains(QStringLiteral("duration")))
+        line("Duration", Format(QStringLiteral("%s (%d s)"),
+                                {TVexaClassHelper::GetTimeText(AInfo[QStringLiteral("duration")].toInteger()),
+                                 AInfo[QStringLiteral("duration")].toInteger()}));
+    field("Sample rate", "sampleRate", " Hz");
+    field("Channels", "channels");
+    field("Channel mode", "channelMode");
+    field("Bits/sample", "bitsPerSample");
+    field("VBR", "isVBR");
+    field("File size", "fileSize", " bytes");
+    field("Audio start", "audioStart");
+    field("Audio end", "audioEnd");
+    field("Audio size", "audioSize", " bytes");
+    const QJsonObject tags = AInfo[QStringLiteral("tags")].toObject();
+    for (auto it = tags.begin(); it != tags.end(); ++it) {
+        const QJsonObject block = it.value().toObject();
+        line(qPrintable(it.key()), Format(QStringLiteral("version %s, offset %d, size %d"),
+                                          {block[QStringLiteral("version")].toString(),
+                                           block[QStringLiteral("offset")].toInteger(),
+                                           block[QStringLiteral("size")].toInteger()}));
+        for (const QJsonValue frame : block[QStringLiteral("frames")].toArray()) {
+            const QJsonObject f = frame.toObject();
+            text += Format(QStringLiteral("    %-13s %s\n"),
+                           {f[QStringLiteral("id")].toString() + QLatin1Char(':'), f[QStringLiteral("text")].toString()});
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+int RunInfoCommand(const QStringList &args)
+{
+    bool json = false;
+    bool onlyFiles = false;
+    QStringList files;
+    for (const QString &a : args) {
+        if (!onlyFiles && a == QLatin1String("--json")) {
+            json = true;
+        } else if (!onlyFiles && a == QLatin1String("--")) {
+            onlyFiles = true;
+        } else if (!onlyFiles && a.startsWith(QLatin1Char('-')) && a != QLatin1String("-")) {
+            CliError(Format(QStringLiteral("nimbal info: unknown option \"%s\""), {a}));
+            return ExitFailed;
+        } else {
+            files << a;
+        }
+    }
+    if (files.isEmpty()) {
+        CliError(QStringLiteral("usage: nimbal info [--json] FILE..."));
+        return ExitFailed;
+    }
+
+    QJsonArray all;
+    int failed = 0;
+    for (const QString &file : files) {
+        QJsonObject info;
+        QString error;
+        if (!describe(file, info, error)) {
+            ++failed;
+            CliError(QStringLiteral("nimbal info: ") + error);
+            info[QStringLiteral("error")] = error;
+        } else if (!json) {
+            CliOut(describeAsText(info));
+        }
+        all.append(info);
+    }
+    if (json) {
+        const QJsonDocument doc = files.size() == 1 ? QJsonDocument(all.first().toObject()) : QJsonDocument(all);
+        CliOut(QString::fromUtf8(doc.toJson(QJsonDocument::Indented)));
+    }
+    if (failed == 0)
+        return ExitOk;
+    return failed == files.size() ? ExitFailed : ExitPartial;
+}
