@@ -16,6 +16,8 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -308,7 +310,7 @@ bool Encoder::openCodec(const Options &o, const faac::WavFormat &fmt)
     FCodec->time_base = AVRational{1, fmt.sampleRate};
     // A channel mask from an extensible header is used when it fits the channel
     // count; otherwise the usual layout for that many channels.
-    if (fmt.channelMask && __builtin_popcountll(fmt.channelMask) == fmt.channels)
+    if (fmt.channelMask && std::popcount(fmt.channelMask) == fmt.channels)
         av_channel_layout_from_mask(&FCodec->ch_layout, fmt.channelMask);
     else
         av_channel_layout_default(&FCodec->ch_layout, fmt.channels);
