@@ -16,21 +16,23 @@ void CliProgress::Show(const JoinProgressView &AView)
     const bool newStep = AView.FileName != FLastFile || static_cast<int>(AView.Operation) != FLastOperation;
     FLastFile = AView.FileName;
     FLastOperation = static_cast<int>(AView.Operation);
-    const QString what = AView.Operation == eoNormalizing && !AView.FileVisible
-                             ? AView.CurrentLabel
-                             : QFileInfo(AView.FileName).fileName();
+    // While the gain tool runs there is no file counter, only what it does.
+    const bool gain = AView.Operation == eoNormalizing;
+    const QString what = gain ? AView.CurrentLabel : QFileInfo(AView.FileName).fileName();
+    const QString counter = gain ? QString()
+                                 : QStringLiteral("[%1/%2] ")
+                                       .arg(qMin(AView.OverallBar + 1, AView.OverallMax))
+                                       .arg(AView.OverallMax);
     if (!FTerminal) {
         if (newStep)
-            CliError(QStringLiteral("[%1/%2] %3").arg(AView.OverallBar + 1).arg(AView.OverallMax).arg(what));
+            CliError(counter + what);
         return;
     }
     constexpr int kWidth = 30;
     const int filled = qBound(0, AView.FileBar * kWidth / 100, kWidth);
     const QString bar = QString(filled, QLatin1Char('#')) + QString(kWidth - filled, QLatin1Char('-'));
-    const QString line = QStringLiteral("\r[%1/%2] [%3] %4% %5")
-                             .arg(qMin(AView.OverallBar + 1, AView.OverallMax))
-                             .arg(AView.OverallMax)
-                             .arg(bar)
+    const QString line = QStringLiteral("\r%1[%2] %3% %4")
+                             .arg(counter, bar)
                              .arg(AView.FileBar, 3)
                              .arg(what.left(40));
     const QByteArray b = line.toUtf8() + "\x1b[K";

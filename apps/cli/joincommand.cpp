@@ -1,8 +1,11 @@
 // nimbal join: joins the inputs, in order, into one output file.
 #include "clicommand.h"
 #include "cliprogress.h"
+#include "clisettings.h"
 
+#include "core/orskregistryunit.h"
 #include "core/plixglobal.h"
+#include "join/encodersettings.h"
 #include "join/encodinghelpers.h"
 #include "join/joincommand.h"
 #include "platform/audiolibrary.h"
@@ -16,7 +19,7 @@ namespace {
 struct JoinOptions {
     QString output;
     QString format;
-    int silence = 0;
+    int silence = -1; // from the settings unless given
     QStringList inputs;
 };
 
@@ -54,6 +57,10 @@ QString parse(const QStringList &args, JoinOptions &o)
         } else if (a == QLatin1String("-f") || a == QLatin1String("--format")) {
             if (!value(o.format))
                 return QStringLiteral("-f needs a format");
+        } else if (a == QLatin1String("--set")) {
+            QString problem;
+            if (!value(v) || !ApplySetOption(v, &problem))
+                return problem.isEmpty() ? QStringLiteral("--set needs KEY=VALUE") : problem;
         } else if (a == QLatin1String("-s") || a == QLatin1String("--silence")) {
             if (!value(v) || !parseInt(v, o.silence) || o.silence > 3600)
                 return QStringLiteral("-s needs a number of seconds (0 to 3600)");
@@ -86,11 +93,6 @@ int RunJoinCommand(const QStringList &args)
                      .arg(o.format.isEmpty() ? QFileInfo(o.output).suffix() : o.format));
         return ExitFailed;
     }
-    if (mode != emToWAVE && mode != emToWMA) {
-        CliError(QStringLiteral("nimbal join: output format %1 is not available yet (wav and wma are)")
-                     .arg(TEncodingHelpers::GetOutputFormatName(mode)));
-        return ExitFailed;
-    }
     const QString output = QFileInfo(o.output).absoluteFilePath();
     if (!QFileInfo(QFileInfo(output).absolutePath()).isDir()) {
         CliError(QStringLiteral("nimbal join: the output folder does not exist: %1")
@@ -119,13 +121,10 @@ int RunJoinCommand(const QStringList &args)
     join.Rows = o.inputs;
     join.ActiveEncoderMode = mode;
     join.WarnMixedFileModes = false; // nobody to ask
-    join.InsertSilenceSeconds = o.silence;
+    const TOrskRegistryUnit &reg = *PlixGlobal()->Reg();
+    join.InsertSilenceSeconds = o.silence >= 0 ? o.silence : qMax(0, reg.GetInteger(QStringLiteral("InsertSilenceSeconds"), 0));
     join.EncoderFolder = TPlixGlobal::GetEncoderPaths();
-    // Wave and WMA settings: 44.1 kHz stereo at 128 kbit/s for WMA.
-    join.Settings.WMAEncodeParams.Frequency = 44100;
-    join.Settings.WMAEncodeParams.Channels = 2;
-    join.Settings.WMAEncodeParams.IsCBR = true;
-    join.Settings.WMAEncodeParams.CBRBitrate = 128;
+    join.Settings = LoadEncoderSettings(reg);
 
     QObject::connect(&join, &JoinCommand::JoinFinished, QCoreApplication::instance(), &QCoreApplication::quit,
                      Qt::QueuedConnection);

@@ -3,6 +3,7 @@
 
 #include "i18n/orsktranslationerror.h"
 #include "i18n/plixstartup.h"
+#include "join/encoderpresets.h"
 
 #include <QCoreApplication>
 
@@ -10,6 +11,7 @@
 #include <memory>
 
 int RunJoinCommand(const QStringList &args);
+int RunFormatsCommand(const QStringList &args);
 int RunInfoCommand(const QStringList &args);
 
 namespace {
@@ -17,6 +19,7 @@ const CliCommand kCommands[] = {
     {"join",
      "join -o OUTPUT [-f FORMAT] [-s SECONDS] [--set KEY=VALUE]... INPUT...",
      RunJoinCommand},
+    {"formats", "formats [--set KEY=VALUE]...", RunFormatsCommand},
     {"info", "info [--json] FILE...", RunInfoCommand},
 };
 
@@ -61,6 +64,7 @@ int main(int argc, char **argv)
     }
     for (const QString &warning : startup->Warnings())
         CliError(QStringLiteral("nimbal: ") + warning);
+    LoadEncoderDescriptionTexts();
     const QString name = args.takeFirst();
     for (const CliCommand &c : kCommands)
         if (name == QLatin1String(c.name))

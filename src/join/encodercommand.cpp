@@ -1,33 +1,130 @@
 #include "encodercommand.h"
 
-QString TEncoderCommand::Render() const
+#include "core/format.h"
+#include "encoderpresets.h"
+
+#include <QProcess>
+
+namespace {
+
+QStringList split(const QString &AText)
 {
-    if (!HasProgram())
-        return OutputPath;
-    QStringList parts;
-    auto quote = [](const QString &s) {
-        if (s.isEmpty() || s.contains(QLatin1Char(' ')) || s.contains(QLatin1Char('"')))
-            return QLatin1Char('"') + QString(s).replace(QLatin1Char('"'), QStringLiteral("\"\"\"")) +
-                   QLatin1Char('"');
-        return s;
-    };
-    parts << quote(Program);
-    for (const QString &a : Arguments)
-        parts << quote(a);
-    return parts.join(QLatin1Char(' '));
+    return QProcess::splitCommand(AText);
 }
+
+// A destination that begins with a dash would be read as an option.
+QString safeName(const QString &APath)
+{
+    return APath.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + APath : APath;
+}
+
+const TAACEncodeParams &aacParams(const TEncodeParams &AParams)
+{
+    switch (AParams.EncoderMode) {
+    case emToMP4: return AParams.MP4EncodeParams;
+    case emToM4A: return AParams.M4AEncodeParams;
+    default: return AParams.AACEncodeParams;
+    }
+}
+
+} // namespace
 
 TEncoderCommand GetEncoderCommandLine(const TEncodeParams &AParams, const QString &ADestination)
 {
-    TEncoderCommand command;
-    command.OutputPath = ADestination;
+    TEncoderCommand c;
+    const QString dest = safeName(ADestination);
+    c.OutputPath = ADestination;
+    const QString dash = QStringLiteral("-");
     switch (AParams.EncoderMode) {
     case emToWAVE:
+        c.Tag = QStringLiteral("ToWave");
+        c.Line = ADestination;
+        break;
     case emToWMA:
-        break; // written by the audio layer itself
-    default:
-        command.OutputPath.clear();
+        c.Tag = QStringLiteral("ToWMA");
+        c.Line = ADestination;
+        break;
+    case emToMP3: {
+        const TMP3EncodeParams &p = AParams.MP3EncodeParams;
+        const QString preset = p.CustomLameParams.isEmpty() ? p.LamePreset : p.CustomLameParams;
+        c.Tag = QStringLiteral("ToMP3");
+        c.Program = p.LameLocation;
+        c.Line = Format(QStringLiteral("%s %s - \"%s\""), {c.Program, preset, ADestination});
+        c.Arguments = split(preset) << dash << dest;
         break;
     }
-    return command;
+    case emToFLAC: {
+        const TFLACEncodeParams &p = AParams.FLACEncodeParams;
+        c.Tag = QStringLiteral("ToFLAC");
+        c.Program = p.FLACLocation;
+        const QString output = Format(QStringLiteral("-f -o \"%s\""), {ADestination});
+        if (!p.CustomString.isEmpty()) {
+            c.Line = Format(QStringLiteral("%s %s %s -"), {c.Program, p.CustomString, output});
+            c.Arguments = split(p.CustomString);
+        } else {
+            c.Line = Format(QStringLiteral("%s -%d %s -"), {c.Program, p.FLACCompression, output});
+            c.Arguments = QStringList{QStringLiteral("-%1").arg(p.FLACCompression)};
+        }
+        c.Arguments << QStringLiteral("-f") << QStringLiteral("-o") << dest << dash;
+        break;
+    }
+    case emToOgg: {
+        const TOggEncodeParams &p = AParams.OggEncodeParams;
+        c.Tag = QStringLiteral("ToOgg");
+        c.Program = p.OggLocation;
+        if (!p.CustomString.isEmpty()) {
+            c.Line = Format(QStringLiteral("%s %s -o \"%s\" -"), {c.Program, p.CustomString, ADestination});
+            c.Arguments = split(p.CustomString);
+        } else {
+            c.Line = Format(QStringLiteral("%s -q %d -o \"%s\" -"), {c.Program, p.OggQuality, ADestination});
+            c.Arguments = QStringList{QStringLiteral("-q"), QString::number(p.OggQuality)};
+        }
+        c.Arguments << QStringLiteral("-o") << dest << dash;
+        break;
+    }
+    case emToMPC: {
+        const TMPCEncodeParams &p = AParams.MPCEncodeParams;
+        const QString part = p.CustomString.isEmpty() ? GetMPCPreset(p) : p.CustomString;
+        c.Tag = QStringLiteral("ToMPC");
+        c.Program = p.MPCEncLocation;
+        c.Line = Format(QStringLiteral("%s %s \"%s\""), {c.Program, part, ADestination});
+        c.Arguments = split(part) << dest;
+        break;
+    }
+    case emToWAVPack: {
+        const TWAVPackEncodeParams &p = AParams.WAVPackEncodeParams;
+        const QString part = p.CustomString.isEmpty() ? GetWAVPackPreset(p) : p.CustomString;
+        c.Tag = QStringLiteral("ToWAVPack");
+        c.Program = p.WAVPackLocation;
+        c.Line = Format(QStringLiteral("%s %s \"%s\""), {c.Program, part, ADestination});
+        // Reading standard input, this encoder takes its output name with -o.
+        c.Arguments = split(part) << QStringLiteral("-o") << dest;
+        break;
+    }
+    case emToAAC:
+    case emToMP4:
+    case emToM4A: {
+        const TAACEncodeParams &p = aacParams(AParams);
+        c.Tag = AParams.EncoderMode == emToAAC   ? QStringLiteral("ToAAC")
+                : AParams.EncoderMode == emToMP4 ? QStringLiteral("ToMP4")
+                                                 : QStringLiteral("ToM4A");
+        c.Program = p.FAACLocation;
+        const QString wrap = AParams.EncoderMode == emToAAC ? QString() : QStringLiteral(" -w");
+        if (!p.CustomString.isEmpty()) {
+            c.Line = Format(QStringLiteral("%s %s \"%s\" -"), {c.Program, p.CustomString, ADestination});
+            c.Arguments = split(p.CustomString) << dest << dash;
+        } else {
+            const QString quality = GetAACQualityOption(p);
+            c.Line = Format(QStringLiteral("%s %s%s -o \"%s\" -"), {c.Program, quality, wrap, ADestination});
+            c.Arguments = split(quality);
+            if (!wrap.isEmpty())
+                c.Arguments << QStringLiteral("-w");
+            c.Arguments << QStringLiteral("-o") << dest << dash;
+        }
+        break;
+    }
+    case emUnknown:
+        break;
+    }
+    return c;
 }

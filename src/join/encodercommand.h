@@ -9,13 +9,17 @@ struct TEncoderCommand {
     QString Program;
     QStringList Arguments;
     QString OutputPath;
+    // The classic one-line form of the command, for the log: the program
+    // unquoted, the destination in double quotes.
+    QString Line;
+    // The format's tag for the log ("ToMP3" ...).
+    QString Tag;
 
     bool HasProgram() const { return !Program.isEmpty(); }
-    // The one-line form for logs: program and arguments, each quoted when it
-    // holds a space or a quote.
-    QString Render() const;
 };
 
-// The command that encodes a join's PCM into ADestination, for the job's mode.
-// Formats without a command builder yet give a command without a program.
+// The command that encodes a join's PCM, read from standard input as WAV,
+// into ADestination, for the job's mode. A custom parameter text replaces the
+// preset part; it is split into arguments the way a shell would split it, but
+// no shell ever sees it, and the destination is always one argument of its own.
 TEncoderCommand GetEncoderCommandLine(const TEncodeParams &AParams, const QString &ADestination);

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QProcess>
 
 Q_LOGGING_CATEGORY(lcJoin, "nimbal.join", QtInfoMsg)
 
@@ -147,8 +148,9 @@ void TEncodeThread::run()
 
         AddToLog(QStringLiteral("Before get encoder string"));
         FEncoderString = GetEncoderCommandLine(FEncodeParams, destination);
+        AddToLog(FEncoderString.Tag);
         AddToLog(QStringLiteral("After get encoder string"));
-        AddToLog(QStringLiteral("CmdLine: ") + FEncoderString.Render());
+        AddToLog(QStringLiteral("CmdLine: ") + FEncoderString.Line);
 
         FOrgSourceName = source;
         AddToLog(QStringLiteral("OrgSourceName: ") + FOrgSourceName);
@@ -391,8 +393,75 @@ void TEncodeThread::StopEncoder()
 void TEncodeThread::RunGainTool()
 {
     FIsTrackGain = false;
-    // Gain tools exist for MP3, FLAC, Ogg Vorbis and WavPack output, whose
-    // encoders are not wired up yet; Wave and WMA output have none.
+    struct GainTool {
+        bool run = false;
+        bool trackMode = false;
+        QString program;
+        QStringList trackArgs;
+        QStringList albumArgs;
+        QString pattern;
+        bool verbose = false;
+    } g;
+    const TEncodeParams &p = FEncodeParams;
+    switch (p.EncoderMode) {
+    case emToMP3:
+        g = {p.MP3EncodeParams.UseMP3Gain, p.MP3EncodeParams.UseMP3TrackGain, p.MP3EncodeParams.MP3GainPath,
+             {QStringLiteral("-r"), QStringLiteral("-c")}, {QStringLiteral("-a"), QStringLiteral("-c")},
+             QStringLiteral("*.mp3"), p.MP3EncodeParams.VerboseMP3Gain};
+        break;
+    case emToFLAC:
+        g = {p.FLACEncodeParams.UseFLACGain, true, p.FLACEncodeParams.MetaFlacPath,
+             {QStringLiteral("--add-replay-gain")}, {}, {}, p.FLACEncodeParams.VerboseFLACGain};
+        break;
+    case emToOgg:
+        g = {p.OggEncodeParams.UseVorbisGain, p.OggEncodeParams.UseVorbisTrackGain, p.OggEncodeParams.VorbisGainPath,
+             {}, {QStringLiteral("-a")}, QStringLiteral("*.ogg"), p.OggEncodeParams.VerboseVorbisGain};
+        break;
+    case emToWAVPack:
+        g = {p.WAVPackEncodeParams.UseWVPackGain, p.WAVPackEncodeParams.UseWVPackTrackGain,
+             p.WAVPackEncodeParams.WVPackGainPath, {}, {QStringLiteral("-a")}, QStringLiteral("*.wv"),
+             p.WAVPackEncodeParams.VerboseWVPackGain};
+        break;
+    default:
+        return;
+    }
+    if (!g.run || FFileList.Count() == 0)
+        return;
+    // The tools change the files in place; their exit codes say nothing we act on.
+    // Without a console to show, the verbose flag only adds the tool's output to the log.
+    auto runTool = [this, &g](const QStringList &AArgs) {
+        QProcess tool;
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start(ProcessEncoder::ResolveProgram(g.program), AArgs);
+        if (!tool.waitForStarted())
+            return; // a tool that cannot be started is skipped
+        tool.closeWriteChannel();
+        tool.waitForFinished(-1);
+        if (g.verbose)
+            AddToLog(QString::fromLocal8Bit(tool.readAll()));
+    };
+    FEncoderOperation = eoNormalizing;
+    if (g.trackMode) {
+        FIsTrackGain = true;
+        for (int i = 0; i < FFileList.Count(); ++i) {
+            FCurrentFile = i;
+            FPercent = static_cast<int>(RoundHalfEven(100.0 * (i + 1) / FFileList.Count()));
+            CallThreadMethod();
+            // In a join only the working output exists among these names.
+            const QString name = FFileList.OldFilename(i);
+            if (QFileInfo::exists(name))
+                runTool(g.trackArgs + QStringList{name});
+        }
+    } else {
+        FPercent = 100;
+        CallThreadMethod();
+        const QDir folder = QFileInfo(FFileList.OldFilename(0)).absoluteDir();
+        QStringList files;
+        for (const QString &name : folder.entryList({g.pattern}, QDir::Files, QDir::Name))
+            files << folder.filePath(name);
+        if (!files.isEmpty())
+            runTool(g.albumArgs + files);
+    }
 }
 
 void TEncodeThread::FinishJoin()

@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/plixglobal.h"
 #include "encodewaitthread.h"
+#include "encoderpresets.h"
 #include "encodinghelpers.h"
 #include "i18n/orsktranslationengine.h"
 
@@ -52,6 +53,7 @@ TEncodeParams JoinCommand::BuildEncodeParams(const TEncodeParams &ASettings, TEn
     TEncodeParams p;
     const QString f = AEncoderFolder;
     p.MP3EncodeParams = ASettings.MP3EncodeParams;
+    p.MP3EncodeParams.LamePreset = GetLamePreset(ASettings.MP3EncodeParams);
     p.MP3EncodeParams.CustomLameParams.clear();
     p.MP3EncodeParams.LameLocation = f + QStringLiteral("lame");
     p.MP3EncodeParams.MP3GainPath = f + QStringLiteral("mp3gain");

@@ -1,0 +1,38 @@
+#include "clisettings.h"
+
+#include "core/orskregistryunit.h"
+#include "core/plixglobal.h"
+
+bool ApplySetOption(const QString &AKeyValue, QString *AError)
+{
+    const qsizetype eq = AKeyValue.indexOf(QLatin1Char('='));
+    TOrskRegistryUnit *reg = PlixGlobal() ? PlixGlobal()->Reg() : nullptr;
+    if (eq <= 0 || !reg) {
+        *AError = QStringLiteral("--set needs KEY=VALUE, not \"%1\"").arg(AKeyValue);
+        return false;
+    }
+    const QString key = AKeyValue.left(eq);
+    QString value = AKeyValue.mid(eq + 1);
+    // Keys the program reads without a default of their own.
+    static const QStringList optional = {QStringLiteral("MP3_VerboseGain"), QStringLiteral("FLAC_VerboseGain"),
+                                         QStringLiteral("OGG_VerboseGain"), QStringLiteral("WAVPACK_VerboseGain")};
+    if (!reg->PropertyExists(key) && !optional.contains(key)) {
+        *AError = QStringLiteral("unknown setting \"%1\"").arg(key);
+        return false;
+    }
+    const QString lower = value.trimmed().toLower();
+    if (lower == QLatin1String("true") || lower == QLatin1String("yes") || lower == QLatin1String("on"))
+        value = QStringLiteral("-1");
+    else if (lower == QLatin1String("false") || lower == QLatin1String("no") || lower == QLatin1String("off"))
+        value = QStringLiteral("0");
+    bool wasNumber = false;
+    reg->GetString(key).toInt(&wasNumber);
+    bool isNumber = false;
+    value.trimmed().toInt(&isNumber);
+    if (wasNumber && !isNumber) {
+        *AError = QStringLiteral("setting \"%1\" takes a number, not \"%2\"").arg(key, value);
+        return false;
+    }
+    reg->SetString(key, value);
+    return true;
+}
