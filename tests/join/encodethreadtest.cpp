@@ -203,3 +203,51 @@ TEST(UniqueFilename, CopyOfThenNumbered)
 }
 
 } // namespace
+
+namespace {
+
+// An encoder that dies while it is fed fails that source with the texts the
+// user knows, and the error does not pass as a finished join.
+TEST_F(EncodeThreadTest, EncoderDyingMidJoinFailsItsSource)
+{
+    const QString script = path("dying-encoder");
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nhead -c 100000 >/dev/null\necho 'out of cheese' >&2\nexit 4\n");
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    TEncodeParams p = JoinParams(emToMP3, sources(), path("dead.mp3"));
+    p.MP3EncodeParams.LameLocation = script;
+    p.MP3EncodeParams.LamePreset = QStringLiteral("-b 128");
+    const JoinOutcome r = RunJoin(p);
+    ASSERT_GE(r.errors.size(), 2);
+    // The pipe may hold the rest of the first source; the death shows at the latest with the second.
+    const QString all = r.errors.join('\n');
+    EXPECT_TRUE(all.contains("The encoder is not running. File: " + path("s0.wav")) ||
+                all.contains("The encoder is not running. File: " + path("s1.wav")))
+        << all.toStdString();
+    EXPECT_TRUE(r.errors.join('\n').contains("out of cheese"));
+    ASSERT_FALSE(r.items.isEmpty());
+    EXPECT_EQ(r.items[0].Error, QStringLiteral("The encoder is not running"));
+    EXPECT_FALSE(r.written);
+    EXPECT_FALSE(QFile::exists(path("dead.mp3")));
+}
+
+// A custom parameter text with quotes reaches the encoder as the user wrote it.
+TEST_F(EncodeThreadTest, CustomTextReachesTheEncoderAsWritten)
+{
+    if (!haveTool("lame"))
+        GTEST_SKIP() << "lame is not installed";
+    TEncodeParams p = JoinParams(emToMP3, sources(), path("custom.mp3"));
+    p.MP3EncodeParams.LameLocation = binDir() + "/Encoders/lame";
+    p.MP3EncodeParams.LamePreset = QStringLiteral("-b 96 --tt \"Two Words; & more\" --ta \"it's\"");
+    const JoinOutcome r = RunJoin(p);
+    ASSERT_TRUE(r.errors.isEmpty()) << r.errors.join('\n').toStdString();
+    const ToolResult tags = run(QStringLiteral("/usr/bin/python3"),
+                                {"-c", "import sys, mutagen.easyid3 as e; t = e.EasyID3(sys.argv[1]); "
+                                       "print(t['title'][0]); print(t['artist'][0])",
+                                 path("custom.mp3")});
+    EXPECT_EQ(tags.out, QByteArray("Two Words; & more\nit's\n"));
+}
+
+} // namespace
