@@ -1,9 +1,11 @@
 // Joins about 20 minutes of audio from 10 MP3 sources with nimbal and compares
-// the wall time with the baseline: ffmpeg decoding the same sources into one
-// WAV file. Prints the ratio and the peak memory of both, and the join's peak
-// memory for a quarter of the audio, to show it does not grow with the length.
+// the wall time with a baseline doing the same work with the plain tools:
+//   wav: ffmpeg decodes the sources into one WAV file;
+//   mp3: the same, then lame encodes that WAV with the join's settings (-h -b 320).
+// Prints the ratio and the peak memory of both, and the join's peak memory for
+// a quarter of the audio, to show it does not grow with the length.
 //
-//   joinbench [SECONDS_PER_SOURCE]     (default 120)
+//   joinbench [SECONDS_PER_SOURCE [wav|mp3]]     (default 120 wav)
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -101,6 +103,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 120;
+    const QString format = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("wav");
+    if (seconds <= 0 || (format != QLatin1String("wav") && format != QLatin1String("mp3"))) {
+        std::fprintf(stderr, "usage: joinbench [SECONDS_PER_SOURCE [wav|mp3]]\n");
+        return 2;
+    }
     const QString nimbal = QCoreApplication::applicationDirPath() + QStringLiteral("/nimbal");
     const QString data = QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-data");
     QDir().mkpath(data);
@@ -114,18 +121,31 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not make the sources with ffmpeg\n");
         return 2;
     }
-    std::printf("10 MP3 sources of %d s each (%.1f minutes), joined to Wave\n", seconds, seconds * 10 / 60.0);
+    std::printf("10 MP3 sources of %d s each (%.1f minutes), joined to %s\n", seconds, seconds * 10 / 60.0,
+                qPrintable(format));
 
-    const RunStats base = baseline(full, out.filePath(QStringLiteral("base.wav")));
-    const QStringList joinArgs = {QStringLiteral("join"), QStringLiteral("-o"), out.filePath(QStringLiteral("join.wav"))};
-    const QStringList smallArgs = {QStringLiteral("join"), QStringLiteral("-o"), out.filePath(QStringLiteral("small.wav"))};
+    RunStats base = baseline(full, out.filePath(QStringLiteral("base.wav")));
+    if (format == QLatin1String("mp3") && base.status == 0) {
+        const RunStats lame = runMeasured(QStringLiteral("lame"),
+                                          {QStringLiteral("-h"), QStringLiteral("-b"), QStringLiteral("320"),
+                                           out.filePath(QStringLiteral("base.wav")), out.filePath(QStringLiteral("base.mp3"))});
+        base.status = lame.status;
+        base.seconds += lame.seconds;
+        base.peakKiB = qMax(base.peakKiB, lame.peakKiB);
+    }
+    const QString ext = QStringLiteral(".") + format;
+    const QStringList joinArgs = {QStringLiteral("join"), QStringLiteral("--set"), QStringLiteral("MP3_EncodeInCBR=1"),
+                                  QStringLiteral("--set"), QStringLiteral("MP3_CBRPreset=5"), QStringLiteral("-o"),
+                                  out.filePath(QStringLiteral("join") + ext)};
+    QStringList smallArgs = joinArgs;
+    smallArgs.last() = out.filePath(QStringLiteral("small") + ext);
     const RunStats join = runMeasured(nimbal, joinArgs + full);
     const RunStats small = runMeasured(nimbal, smallArgs + quarter);
     if (base.status != 0 || join.status != 0 || small.status != 0) {
         std::fprintf(stderr, "a run failed (ffmpeg %d, nimbal %d / %d)\n", base.status, join.status, small.status);
         return 2;
     }
-    std::printf("baseline ffmpeg decode : %7.2f s, peak %6ld KiB\n", base.seconds, base.peakKiB);
+    std::printf("baseline (plain tools) : %7.2f s, peak %6ld KiB\n", base.seconds, base.peakKiB);
     std::printf("nimbal join            : %7.2f s, peak %6ld KiB\n", join.seconds, join.peakKiB);
     std::printf("ratio join / baseline  : %7.2f\n", join.seconds / base.seconds);
     std::printf("peak memory, a quarter of the audio: %ld KiB (full: %ld KiB, ratio %.2f)\n", small.peakKiB,
