@@ -5,6 +5,7 @@
 
 #include "core/orskregistryunit.h"
 #include "core/plixglobal.h"
+#include "join/cuecreator.h"
 #include "join/encodersettings.h"
 #include "join/encodinghelpers.h"
 #include "join/joincommand.h"
@@ -14,12 +15,15 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 struct JoinOptions {
     QString output;
     QString format;
     int silence = -1; // from the settings unless given
+    bool cue = false;
     QStringList inputs;
 };
 
@@ -57,6 +61,8 @@ QString parse(const QStringList &args, JoinOptions &o)
         } else if (a == QLatin1String("-f") || a == QLatin1String("--format")) {
             if (!value(o.format))
                 return QStringLiteral("-f needs a format");
+        } else if (a == QLatin1String("--cue")) {
+            o.cue = true;
         } else if (a == QLatin1String("--set")) {
             QString problem;
             if (!value(v) || !ApplySetOption(v, &problem))
@@ -134,5 +140,24 @@ int RunJoinCommand(const QStringList &args)
 
     if (!join.LastOutputWritten())
         return ExitFailed;
-    return join.LastErrors().isEmpty() ? ExitOk : ExitPartial;
+    bool complete = join.LastErrors().isEmpty();
+    const QList<double> added = join.LastSourceSeconds();
+    const int joined = static_cast<int>(std::count_if(added.cbegin(), added.cend(), [](double s) { return s > 0; }));
+    CliOut(QStringLiteral("Joined %1 of %2 files into %3\n").arg(joined).arg(o.inputs.size()).arg(output));
+    if (o.cue) {
+        QList<TCueRow> rows;
+        for (qsizetype i = 0; i < o.inputs.size(); ++i)
+            rows << TCueRow{};
+        QString cueProblem;
+        const QString cueFile = QFileInfo(output).path() + QLatin1Char('/') + QFileInfo(output).completeBaseName() +
+                                QStringLiteral(".cue");
+        if (CreateResultCueSheet(output, rows, added, QString(), QString(), QString(), 0, join.InsertSilenceSeconds,
+                                 &cueProblem)) {
+            CliOut(QStringLiteral("CUE sheet: %1\n").arg(cueFile));
+        } else {
+            CliError(QStringLiteral("Could not write the CUE sheet %1: %2").arg(cueFile, cueProblem));
+            complete = false;
+        }
+    }
+    return complete ? ExitOk : ExitPartial;
 }

@@ -17,7 +17,7 @@ int RunInfoCommand(const QStringList &args);
 namespace {
 const CliCommand kCommands[] = {
     {"join",
-     "join -o OUTPUT [-f FORMAT] [-s SECONDS] [--set KEY=VALUE]... INPUT...",
+     "join -o OUTPUT [-f FORMAT] [-s SECONDS] [--set KEY=VALUE]... [--cue] INPUT...",
      RunJoinCommand},
     {"formats", "formats [--set KEY=VALUE]...", RunFormatsCommand},
     {"info", "info [--json] FILE...", RunInfoCommand},

@@ -115,6 +115,7 @@ void TEncodeThread::run()
     AddToLog(QStringLiteral("BASS already running"));
     AddToLog(QStringLiteral("Bass is inited"));
 
+    FSourceSeconds = QList<double>(FFileList.Count(), 0.0);
     FWorkFolder = TPlixGlobal::GetTempPath() + TPlixGlobal::GetNewGUID() + QLatin1Char('/');
     QDir().mkpath(FWorkFolder);
     const QString ext = TEncodingHelpers::GetFileExtByType(FEncodeParams.EncoderMode);
@@ -337,6 +338,7 @@ void TEncodeThread::EncodeFile()
     }
     if (FEncoder)
         FEncoder->SetPaused(true);
+    FSourceSeconds[i] = FChan->BytesToSeconds(FChan->Position());
     FChan.reset();
     if (FEncodeParams.InsertSilenceBetweenTracks > 0 && i < FFileList.Count() - 1)
         WriteSilence();
@@ -358,6 +360,7 @@ void TEncodeThread::WriteSilence()
         if (!ok)
             return;
         remaining -= n;
+        FSourceSeconds[FActiveIndex] += static_cast<double>(n) / static_cast<double>(format.BytesPerSecond());
     }
 }
 

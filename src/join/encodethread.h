@@ -41,6 +41,9 @@ public:
     const QList<TEncoderErrorItem> &ErrorFileList() const { return FErrorFileList; }
     const TToolFileList &FileList() const { return FFileList; }
     const QStringList &Log() const { return FLog; }
+    // Seconds of output each source added: its audio and the silence after it
+    // (0 for a source that could not be read).
+    const QList<double> &SourceSeconds() const { return FSourceSeconds; }
     // Whether the joined file reached the user's chosen name.
     bool JoinedFileWritten() const { return FJoinedFileWritten; }
 
@@ -101,4 +104,5 @@ private:
     QString FEncodedFileName;
     bool FReplaceWS = false;
     bool FJoinedFileWritten = false;
+    QList<double> FSourceSeconds;
 };

@@ -54,6 +54,7 @@ void TEncodeWaitThread::OnInternalThreadDone()
     FErrorFileList = FEncodeThread->ErrorFileList();
     FWorkerLog = FEncodeThread->Log();
     FOutputWritten = FEncodeThread->JoinedFileWritten();
+    FSourceSeconds = FEncodeThread->SourceSeconds();
 }
 
 void TEncodeWaitThread::TerminateThread()

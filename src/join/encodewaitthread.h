@@ -35,6 +35,7 @@ public:
     QStringList DestList() const { return FDestList; }
     QStringList WorkerLog() const { return FWorkerLog; }
     bool OutputWritten() const { return FOutputWritten; }
+    QList<double> SourceSeconds() const { return FSourceSeconds; }
 
     // Copies of the worker's progress, valid inside the thread method.
     int CurrentFile() const { return FCurrentFile; }
@@ -62,6 +63,7 @@ private:
     QStringList FDestList;
     QStringList FWorkerLog;
     bool FOutputWritten = false;
+    QList<double> FSourceSeconds;
     int FCurrentFile = 0;
     QString FLength;
     int FPercent = 0;

@@ -8,6 +8,8 @@
 #include "encodinghelpers.h"
 #include "i18n/orsktranslationengine.h"
 
+#include <QSet>
+
 namespace {
 QString misc(int AIndex)
 {
@@ -197,6 +199,16 @@ void JoinCommand::OnEncodeDone(TEncodeWaitThread *AThread)
     FLastErrors = AThread->ErrorList();
     FLastErrorItems = AThread->ErrorFileList();
     FLastOutputWritten = AThread->OutputWritten();
+    // Per row of the list: a path listed twice was joined once, at its first row.
+    const QList<double> perSource = AThread->SourceSeconds();
+    FLastSourceSeconds.clear();
+    QSet<QString> seen;
+    qsizetype next = 0;
+    for (const QString &row : std::as_const(Rows)) {
+        const bool first = !seen.contains(row);
+        seen.insert(row);
+        FLastSourceSeconds << (first && next < perSource.size() ? perSource.at(next++) : 0.0);
+    }
     FEncodeThread = nullptr;
     const bool aborted = FAborted;
     if (!aborted) {

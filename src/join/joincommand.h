@@ -74,6 +74,8 @@ public:
     QStringList LastErrors() const { return FLastErrors; }
     QList<TEncoderErrorItem> LastErrorItems() const { return FLastErrorItems; }
     bool LastOutputWritten() const { return FLastOutputWritten; }
+    // Seconds each row added to the output (audio and the silence after it).
+    QList<double> LastSourceSeconds() const { return FLastSourceSeconds; }
 
     // Asks before joining lossless and lossy files together; true to go on.
     static bool ConfirmMixedFileTypes(const QStringList &ARows, const std::function<bool(const QString &)> &AAsk);
@@ -102,4 +104,5 @@ private:
     QStringList FLastErrors;
     QList<TEncoderErrorItem> FLastErrorItems;
     bool FLastOutputWritten = false;
+    QList<double> FLastSourceSeconds;
 };

@@ -2,6 +2,7 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -80,6 +81,35 @@ TEST_F(CliJoinTest, InputsAfterDoubleDashAreFiles)
     const ToolResult r = nimbal({"join", "-o", "dash.wav", "--", "t0.wav", "-s"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(readWavPcm(path("dash.wav")), pcm[0] + pcm[1]);
+}
+
+} // namespace
+
+namespace {
+
+// The CUE sheet's start times match the true sample boundaries of the joined
+// file, as an independent CUE reader sees them.
+TEST_F(CliJoinTest, CueSheetMarksTheTrueBoundaries)
+{
+    if (!haveTool("cuebreakpoints"))
+        GTEST_SKIP() << "cuebreakpoints (cuetools) is not installed";
+    const QByteArray third = tonePcm(22050, 1, 1.234, 5); // converted to the first source's format
+    ASSERT_TRUE(writeWav(path("t2.wav"), third, 22050, 1));
+    const ToolResult r = nimbal({"join", "--cue", "-s", "2", "-o", "cue.wav", "t0.wav", "t1.wav", "t2.wav"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("CUE sheet: " + path("cue.cue").toUtf8()));
+    const ToolResult points = run("cuebreakpoints", {path("cue.cue")});
+    const QStringList lines = QString::fromUtf8(points.out).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << points.out.toStdString() << points.err.toStdString();
+    const double bps = 176400.0;
+    const double truth[2] = {pcm[0].size() / bps + 2, (pcm[0].size() + pcm[1].size()) / bps + 4};
+    for (int i = 0; i < 2; ++i) {
+        // m:ss.ff with 75 frames per second
+        const QStringList parts = lines[i].split(QRegularExpression("[:.]"));
+        ASSERT_EQ(parts.size(), 3);
+        const double at = parts[0].toInt() * 60 + parts[1].toInt() + parts[2].toInt() / 75.0;
+        EXPECT_NEAR(at, truth[i], 1 / 75.0) << lines[i].toStdString();
+    }
 }
 
 } // namespace
