@@ -5,6 +5,15 @@
 #include "audiofile/apev2/vexaapev2tag.h"
 #include "audiofile/id3v1/vexaid3v1tag.h"
 #include "audiofile/id3v2/vexaaudiofileid3v2tagclass.h"
+#include "audiofile/id3v2/vexaid3v2attachedpicturefield.h"
+#include "audiofile/id3v2/vexaid3v2commentfield.h"
+#include "audiofile/id3v2/vexaid3v2pcntfield.h"
+#include "audiofile/id3v2/vexaid3v2popmfield.h"
+#include "audiofile/id3v2/vexaid3v2textfield.h"
+#include "audiofile/id3v2/vexaid3v2txxxwxxxfield.h"
+#include "audiofile/id3v2/vexaid3v2undefinedfield.h"
+#include "audiofile/id3v2/vexaid3v2usltfield.h"
+#include "audiofile/id3v2/vexaid3v2webfield.h"
 #include "audiofile/lyrics3/vexalyrics3v2tag.h"
 #include "audiofile/mpeg/vexaaudiofilempegfile.h"
 #include "audiofile/vexaabstracttagfield.h"
@@ -42,6 +51,50 @@ QJsonObject id3v1Block(const TVexaID3v1Tag &ATag)
     }
     block[QStringLiteral("frames")] = frames;
     block[QStringLiteral("genreIndex")] = ATag.GenreIndex();
+    return block;
+}
+
+// One ID3v2 frame as text: its content, or a short summary.
+QString id3v2FrameText(const TVexaAbstractTagField *AFrame)
+{
+    const auto described = [](const QString &ADescription, const QString &AContent) {
+        return ADescription.isEmpty() ? AContent : ADescription + QStringLiteral(": ") + AContent;
+    };
+    if (const auto *text = dynamic_cast<const TVexaID3v2TextField *>(AFrame))
+        return QString(text->Content()).replace(QChar(0), QLatin1Char('/'));
+    if (const auto *user = dynamic_cast<const TVexaID3v2TXXXWXXXField *>(AFrame))
+        return described(user->Description(), user->Content());
+    if (const auto *comment = dynamic_cast<const TVexaID3v2CommentField *>(AFrame))
+        return described(comment->Description(), comment->Content());
+    if (const auto *lyrics = dynamic_cast<const TVexaID3v2USLTField *>(AFrame))
+        return described(lyrics->Description(), lyrics->Content());
+    if (const auto *picture = dynamic_cast<const TVexaID3v2AttachedPictureField *>(AFrame))
+        return Format(QStringLiteral("%s, %s, %d bytes%s"),
+                      {picture->PictureTypeDisplay(), QString::fromLatin1(picture->MIMEType()),
+                       qint64(picture->PictureSize()),
+                       picture->Description().isEmpty() ? QString() : QStringLiteral(", ") + picture->Description()});
+    if (const auto *popm = dynamic_cast<const TVexaID3v2POPMField *>(AFrame))
+        return Format(QStringLiteral("%s: rating %d"), {QString::fromLatin1(popm->Email()), int(popm->Rating())});
+    if (const auto *counter = dynamic_cast<const TVexaID3v2PCNTField *>(AFrame))
+        return QString::number(counter->Counter());
+    if (const auto *web = dynamic_cast<const TVexaID3v2WebField *>(AFrame))
+        return QString::fromLatin1(web->URL());
+    if (const auto *raw = dynamic_cast<const TVexaID3v2UndefinedField *>(AFrame))
+        return Format(QStringLiteral("%d bytes"), {qint64(raw->Data().size())});
+    return {};
+}
+
+QJsonObject id3v2Block(const TVexaAudioFileID3v2TagClass &ATag)
+{
+    QJsonObject block = tagBlock(ATag);
+    QJsonArray frames;
+    for (const TVexaAbstractTagField *field : ATag.TagList()) {
+        QJsonObject frame;
+        frame[QStringLiteral("id")] = QString::fromLatin1(field->Key());
+        frame[QStringLiteral("text")] = id3v2FrameText(field);
+        frames.append(frame);
+    }
+    block[QStringLiteral("frames")] = frames;
     return block;
 }
 
@@ -84,7 +137,7 @@ bool describe(const QString &AFilename, QJsonObject &AInfo, QString &AError)
 
     QJsonObject tags;
     if (audio.ID3v2Tag()->Exists())
-        tags[QStringLiteral("ID3v2")] = tagBlock(*audio.ID3v2Tag());
+        tags[QStringLiteral("ID3v2")] = id3v2Block(*audio.ID3v2Tag());
     if (audio.ID3v1Tag()->Exists())
         tags[QStringLiteral("ID3v1")] = id3v1Block(*audio.ID3v1Tag());
     if (audio.APEv2Tag()->Exists())

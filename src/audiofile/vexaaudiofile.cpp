@@ -3,7 +3,10 @@
 #include "apev2/vexaapev2tag.h"
 #include "core/format.h"
 #include "id3v1/vexaid3v1tag.h"
+#include "id3v2/id3v2tagiterator.h"
 #include "id3v2/vexaaudiofileid3v2tagclass.h"
+#include "id3v2/vexaid3v2attachedpicturefield.h"
+#include "id3v2/vexaid3v2commentfield.h"
 #include "lyrics3/vexalyrics3v2tag.h"
 #include "mpeg/vexaaudiofilempegfile.h"
 #include "vexaaudiofilehelper.h"
@@ -74,6 +77,7 @@ TVexaAudioFile::TVexaAudioFile(bool AGiveAPE2Priority, bool AFastScanID3v2, bool
       FM4ATag(std::make_unique<TVexaPendingTag>(QStringLiteral("M4A"))),
       FWAVTag(std::make_unique<TVexaPendingTag>(QStringLiteral("WAV")))
 {
+    FID3v2Tag->SetTagMode(tmSaveID3v24, ASaveTrueID3v24);
 }
 
 TVexaAudioFile::~TVexaAudioFile()
@@ -344,6 +348,66 @@ qint64 TVexaAudioFile::ID3v1Size() const { return FID3v1Tag->Size(); }
 qint64 TVexaAudioFile::Lyrics3v2Size() const { return FLyrics3Tag->Size(); }
 qint64 TVexaAudioFile::APEv2Size() const { return FAPEv2Tag->Size(); }
 QString TVexaAudioFile::ID3v2TagVersion() const { return FID3v2Tag->Version(); }
+quint32 TVexaAudioFile::ID3v2PCNT() const { return FID3v2Tag->PCNTValue(); }
+bool TVexaAudioFile::HasMultipleComments() const { return FID3v2Tag->ID3v2Iterator()->NumberOfNativeComments() > 0; }
+bool TVexaAudioFile::HasPictures() const { return FID3v2Tag->ID3v2Iterator()->APICCount() > 0; }
+bool TVexaAudioFile::OldFeaturedArtistConverted() const { return FID3v2Tag->FeaturedArtistConverted(); }
+
+QString TVexaAudioFile::GetFirstNativeComment() const
+{
+    const TID3v2TagIterator *iterator = FID3v2Tag->ID3v2Iterator();
+    for (qsizetype i = 0; i < iterator->COMMCount(); ++i)
+        if (iterator->COMM(i)->IsNative())
+            return iterator->COMM(i)->Content().replace(QLatin1String("\r\n"), QLatin1String(" "));
+    return {};
+}
+
+bool TVexaAudioFile::SaveInCompatibleMode() const { return FID3v2Tag->HasTagMode(tmCompatible); }
+void TVexaAudioFile::SetSaveInCompatibleMode(bool AValue) { FID3v2Tag->SetTagMode(tmCompatible, AValue); }
+bool TVexaAudioFile::NoAutoConversionID3v2() const { return FID3v2Tag->HasTagMode(tmNoFrameConversion); }
+void TVexaAudioFile::SetNoAutoConversionID3v2(bool AValue) { FID3v2Tag->SetTagMode(tmNoFrameConversion, AValue); }
+quint32 TVexaAudioFile::PaddingSize() const { return FID3v2Tag->PaddingSize(); }
+void TVexaAudioFile::SetPaddingSize(quint32 AValue) { FID3v2Tag->SetPaddingSize(AValue); }
+
+void TVexaAudioFile::AddTXXXItemToID3v2List(const QString &ADescription, const QString &AValue)
+{
+    FID3v2Tag->SetUserText(ADescription, AValue);
+}
+
+void TVexaAudioFile::AddTXXXItemToID3v2List(const QString &ADescription, qint32 AValue)
+{
+    FID3v2Tag->SetUserText(ADescription, QString::number(AValue));
+}
+
+void TVexaAudioFile::AddCOMMItemToID3v2List(const QString &ADescription, const QString &AValue)
+{
+    FID3v2Tag->SetComment(ADescription, AValue);
+}
+
+void TVexaAudioFile::AddAPICItemToID3v2List(quint8 AType, const QString &ADescription, const QString &AFilename)
+{
+    TID3v2TagIterator *iterator = FID3v2Tag->ID3v2Iterator();
+    const qsizetype index = iterator->FindAPICIndexByTypeAndDescription(AType, ADescription);
+    if (index >= 0) {
+        iterator->APIC(index)->LoadPictureFromFile(AFilename);
+        return;
+    }
+    auto *picture = new TVexaID3v2AttachedPictureField;
+    picture->SetPictureType(AType);
+    picture->SetDescription(ADescription);
+    picture->LoadPictureFromFile(AFilename);
+    FID3v2Tag->AddTagItem(picture);
+}
+
+void TVexaAudioFile::ClearComments(bool ANativeOnly) { FID3v2Tag->ClearComments(ANativeOnly); }
+void TVexaAudioFile::ClearPictures() { FID3v2Tag->ClearPictures(); }
+void TVexaAudioFile::ClearTXXX() { FID3v2Tag->ClearTXXX(); }
+void TVexaAudioFile::ClearPRIV() { FID3v2Tag->ClearPRIV(); }
+void TVexaAudioFile::ClearPCNT() { FID3v2Tag->ClearPCNT(); }
+void TVexaAudioFile::UpdatePCNT(qint64 AValue) { FID3v2Tag->SetPCNT(AValue); }
+void TVexaAudioFile::ConvertITunesTags() { FID3v2Tag->ConvertITunesTags(); }
+QString TVexaAudioFile::iTunesTSO2() const { return FID3v2Tag->iTunesTSO2(); }
+void TVexaAudioFile::SetiTunesTSO2(const QString &AValue) { FID3v2Tag->SetTextFrame("TSO2", AValue); }
 bool TVexaAudioFile::BadAPETag() const { return FAPEv2Tag->BadHeader(); }
 
 TAbstractTagIterator *TVexaAudioFile::ID3v1Iterator() const { return FID3v1Tag->TagIterator(); }
@@ -611,13 +675,21 @@ void TVexaAudioFile::ClearTags(const QString &AFilename, bool AID3v2, bool AID3v
     audio.CheckWritable(AFilename);
 
     QByteArray id3v2, trailing;
+    // A kept ID3v2 tag is copied as it is on disk: removing other tags must not
+    // convert, downgrade or re-pad it.
+    if (!AID3v2 && audio.FID3v2Tag->Exists()) {
+        QFile source(AFilename);
+        if (!source.open(QIODevice::ReadOnly) || !source.seek(audio.FID3v2Tag->OffsetInStream()))
+            throw EVexaAudioFile(Format(QStringLiteral("Cannot read file %s: %s"), {AFilename, source.errorString()}));
+        id3v2 = source.read(audio.FID3v2Tag->Size());
+        if (id3v2.size() != audio.FID3v2Tag->Size())
+            throw EVexaAudioFile(Format(QStringLiteral("Cannot read file %s: %s"), {AFilename, source.errorString()}));
+    }
     const auto save = [](TVexaAbstractTagClass *ATag, QByteArray &AInto) {
         QBuffer buffer(&AInto);
         buffer.open(QIODevice::WriteOnly | QIODevice::Append);
         ATag->SaveToStream(buffer);
     };
-    if (!AID3v2 && audio.FID3v2Tag->Exists())
-        save(audio.FID3v2Tag.get(), id3v2);
     if (!AAPE2 && audio.FAPEv2Tag->Exists())
         save(audio.FAPEv2Tag.get(), trailing);
     if (!ALyrics3 && audio.FLyrics3Tag->Exists())

@@ -66,7 +66,16 @@ public:
     qint64 Lyrics3v2Size() const;
     qint64 APEv2Size() const;
     QString ID3v2TagVersion() const;
+    // The play counter of the ID3v2 model (0 when none).
+    quint32 ID3v2PCNT() const;
     bool BadAPETag() const;
+    // The ID3v2 model holds at least one comment that counts as native.
+    bool HasMultipleComments() const;
+    // Any picture in the ID3v2 model (the other formats' pictures come with their readers).
+    bool HasPictures() const;
+    bool OldFeaturedArtistConverted() const;
+    // The first native ID3v2 comment with every CR LF replaced by a blank.
+    QString GetFirstNativeComment() const;
 
     qint64 AudioStartPosition() const;
     qint64 AudioEndPosition() const;
@@ -91,10 +100,34 @@ public:
     void SetFastScanID3v2(bool AValue) { FFastScanID3v2 = AValue; }
     bool OverrideReadOnly() const { return FOverrideReadOnly; }
     void SetOverrideReadOnly(bool AValue) { FOverrideReadOnly = AValue; }
+    // The ID3v2 tag modes tmCompatible and tmNoFrameConversion, and its padding.
+    bool SaveInCompatibleMode() const;
+    void SetSaveInCompatibleMode(bool AValue);
+    bool NoAutoConversionID3v2() const;
+    void SetNoAutoConversionID3v2(bool AValue);
+    quint32 PaddingSize() const;
+    void SetPaddingSize(quint32 AValue);
     bool ForceSaveContentsFromID3v2() const { return FForceSaveContentsFromID3v2; }
     // Also makes the active type MPEG.
     void SetForceSaveContentsFromID3v2(bool AValue);
 
+    // Editing helpers on the ID3v2 model.
+    void AddTXXXItemToID3v2List(const QString &ADescription, const QString &AValue);
+    void AddTXXXItemToID3v2List(const QString &ADescription, qint32 AValue);
+    void AddCOMMItemToID3v2List(const QString &ADescription, const QString &AValue);
+    // The picture with that type and description gets the file's picture, or a new one is added.
+    void AddAPICItemToID3v2List(quint8 AType, const QString &ADescription, const QString &AFilename);
+    void ClearComments(bool ANativeOnly);
+    void ClearPictures();
+    void ClearTXXX();
+    void ClearPRIV();
+    void ClearPCNT();
+    // Sets the play counter (-1 adds one). Copying the ID3v1 contents into a
+    // file without ID3v2 tag first is Part 3.11's and comes with it.
+    void UpdatePCNT(qint64 AValue);
+    void ConvertITunesTags();
+    QString iTunesTSO2() const;
+    void SetiTunesTSO2(const QString &AValue);
     void ClearID3v1Comment();
     void ClearID3v1Track();
     void SetHasID3v2();

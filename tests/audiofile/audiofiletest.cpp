@@ -217,7 +217,8 @@ TEST_F(AudioFileTest, ApplyTagsKeepsTheAudioBytes)
         {"grown", bigID3v2, lyricsCache, id3v1Cache, 3000, "Grown", "New v1", true},
         {"same size", sameID3v2, QString(), QString(), 1000, "Same", "Id3v1 title", true},
         {"shrunk", smallID3v2, QString(), id3v1Cache, 300, "Shrunk", "New v1", true},
-        {"kept", QString(), QString(), QString(), 1000, "Title", "Id3v1 title", true},
+        // No cache name: the loaded model is saved again (header and its one frame, no padding).
+        {"kept", QString(), QString(), QString(), 26, "Title", "Id3v1 title", true},
         {"ID3v2 removed, ID3v1 removed", missing, QString(), emptyID3v1Cache, 0, "", "", true},
     };
     const bool mutagen = haveMutagen();
@@ -351,13 +352,14 @@ TEST_F(AudioFileTest, CacheFiles)
     blank.SaveID3v2CacheAsFile(none);
     EXPECT_FALSE(QFileInfo::exists(none));
 
-    // A loaded tag is saved as it is, and the cache file loads as an ID3v2 cache.
+    // A loaded tag is saved from the model (its frames; padding only up to
+    // PaddingSize, 0 here), and the cache file loads as an ID3v2 cache.
     const QString file = make(QStringLiteral("tagged.mp3"), Layout{1000, 0, false, true}.build(sAudio));
     TVexaAudioFile audio;
     ASSERT_TRUE(audio.LoadFromFile(file));
     const QString cache = path(QStringLiteral("x.ID32"));
     audio.SaveID3v2CacheAsFile(cache);
-    EXPECT_EQ(readFile(cache), id3v2Tag(1000));
+    EXPECT_EQ(readFile(cache), id3v2Tag(26));
     TVexaAudioFile cached;
     ASSERT_TRUE(cached.LoadFromFile(cache));
     EXPECT_EQ(cached.ActiveFileType(), aftID3v2Cache);

@@ -1,10 +1,22 @@
 #pragma once
-// The ID3v2 tag at the start of a file. This first form knows the tag header:
-// it finds the tag, its version and its size on disk, keeps the tag's bytes as
-// they are and writes them back unchanged. The frame model builds on it.
+// The ID3v2 tag (Part 3.3): the library's canonical tag model. Reads versions
+// 2.2, 2.3 and 2.4 tolerantly (repairing or skipping what other taggers are
+// known to break), converts old and foreign frames into the model's
+// conventions, and writes version 2.3 or 2.4.
 #include "audiofile/vexaabstracttagclass.h"
+#include "id3v2tagmodes.h"
+#include "internalid3v2tagheader.h"
 
 #include <QByteArray>
+#include <QStringList>
+
+class TID3v2TagIterator;
+class TVexaAudioFileID3v2PropertyGetter;
+class TVexaID3v2BaseTagField;
+class TVexaID3v2TextField;
+class TVexaID3v2TXXXWXXXField;
+class TVexaID3v2CommentField;
+class TVexaID3v2PCNTField;
 
 class TVexaAudioFileID3v2TagClass : public TVexaAbstractTagClass
 {
@@ -12,15 +24,26 @@ public:
     static constexpr int kHeaderSize = 10;
 
     TVexaAudioFileID3v2TagClass();
+    ~TVexaAudioFileID3v2TagClass() override;
 
+    // "%d.%d" of the loaded tag's version.
     QString GetVersion() const override;
     // Size on disk with the 10-byte header when the tag exists, else 0.
-    qint64 GetSize() const override { return FExists ? FTagSize + kHeaderSize : 0; }
-    // Reads the tag at AOffset from the beginning (callers pass 0).
+    qint64 GetSize() const override;
+    // Reads the tag at AOffset (from the beginning or the end; callers pass 0
+    // from the beginning). Never throws: a damaged tag keeps the frames read
+    // before the damage; LastError tells what stopped the reading.
     void LoadFromStream(QIODevice &AStream, const QString &AFilename, qint64 AOffset,
                         TVexaSeekOrigin ASeekOrigin) override;
-    // Writes the tag at the stream's position; nothing when the tag holds nothing.
+    // Writes the whole tag at the stream's position (version 2.3, or 2.4 with
+    // tmSaveID3v24), padded up to PaddingSize. Nothing when the model has no
+    // frames; only the bare header (EmptyTagWritten) when no frame exists.
     void SaveToStream(QIODevice &AStream) override;
+    // The content of the frame with that ID when it is a text frame.
+    QString GetContentByKey(const QByteArray &AKey) const override;
+    qint32 GetContentByKeyAsInteger(const QByteArray &AKey) const override;
+    bool GetIsEmpty() const override { return false; }
+    // Empties the frame list and the kind lists; the tag does not exist.
     void Clear() override;
 
     // Whether a valid tag header stands at the stream's position; ASize is the
@@ -29,29 +52,93 @@ public:
     // Reads only the header at the stream's start (for containers that merely skip a tag).
     void LoadHeader(QIODevice &AStream);
 
+    // --- editing -------------------------------------------------------------
+    // Appends a frame (owned by the tag) and adds it to its kind list.
+    void AddTagItem(TVexaID3v2BaseTagField *AItem);
+    // Removes and frees a frame of the list; the kind lists are rebuilt.
+    void DeleteFrame(TVexaAbstractTagField *AFrame);
+    // Deletes the first user text frame with that description (exact comparison).
+    bool DeleteTXXXFrame(const QString &ADescription);
+    // Deletes every comment frame, or only those that count as native.
+    void ClearComments(bool ANativeOnly);
+    void DeleteNimbalComment();
+    void DeleteNimbalRatingTXXX();
+    void ClearPictures();
+    void ClearTXXX();
+    void ClearPRIV();
+    void ClearPCNT();
+    // Empties the text of the comment "MusicMatch_Preference".
+    void DeleteMMJBRating();
+    // Does nothing: the mirroring happens on saving (tmSaveMMJBRating).
+    void ConvertRatingToMMJB() {}
+    // Without a play counter frame, adds one holding AValue (1 for -1);
+    // otherwise sets it to AValue, or adds 1 for -1.
+    void SetPCNT(qint64 AValue);
+    // The play counter of the "PCNT" frame (0 when none).
+    quint32 PCNTValue() const;
+    QString iTunesTSO2() const;
+    TVexaAudioFileTrackRecord GetTrack() const;
+    TVexaAudioFileTrackRecord GetCD() const;
+    // "#Nimbal2 AlbumArtist" into "TPE2", "#Nimbal Album Artist Sort Order" into
+    // "TSO2"; pictures without description get "artist - title" or "No description".
+    void ConvertITunesTags();
+
+    // Frame look-ups and setters used by the facade's properties.
+    TVexaID3v2TextField *FindTextFrame(const QByteArray &AID) const;
+    // The existing text frame with that ID gets the text, or a new one is added.
+    TVexaID3v2TextField *SetTextFrame(const QByteArray &AID, const QString &AText);
+    // The first user text with that description (exact), or nullptr.
+    TVexaID3v2TXXXWXXXField *FindUserText(const QString &ADescription) const;
+    TVexaID3v2TXXXWXXXField *SetUserText(const QString &ADescription, const QString &AText);
+    // The first comment with that description (exact), or nullptr.
+    TVexaID3v2CommentField *FindComment(const QString &ADescription) const;
+    TVexaID3v2CommentField *SetComment(const QString &ADescription, const QString &AText,
+                                       const QByteArray &ALanguage = QByteArrayLiteral("ENG"));
+    // Snaps a rating onto the scale 0, 25, 51, ... 229, 255 (Part 3.13, algorithm 3).
+    static int SnapRating(int ARating);
+
+    // --- properties --------------------------------------------------------------
+    TID3v2TagIterator *ID3v2Iterator() const { return FID3v2Iterator; }
+    TVexaAudioFileID3v2PropertyGetter *ID3v2PropertyGetter() const { return FID3v2PropertyGetter; }
+    const TInternalID3v2TagHeader &Header() const { return FID3v2Header; }
+    TID3v2TagModes ID3v2TagModes() const { return FID3v2TagModes; }
+    void SetID3v2TagModes(TID3v2TagModes AValue) { FID3v2TagModes = AValue; }
+    void SetTagMode(TID3v2TagMode AMode, bool AOn);
+    bool HasTagMode(TID3v2TagMode AMode) const { return FID3v2TagModes & AMode; }
     bool FastDecoding() const { return FFastDecoding; }
     void SetFastDecoding(bool AValue) { FFastDecoding = AValue; }
+    quint32 PaddingSize() const { return FPaddingSize; }
+    void SetPaddingSize(quint32 AValue) { FPaddingSize = AValue; }
     bool EmptyTagWritten() const { return FEmptyTagWritten; }
-    bool HasContent() const { return !FRawTag.isEmpty(); }
+    bool FeaturedArtistConverted() const { return FFeatConverted; }
     int MajorVersion() const { return FMajorVersion; }
     int MinorVersion() const { return FMinorVersion; }
-    bool BrokenHeader() const { return FBrokenHeader; }
+    bool BrokenHeader() const { return FID3v2Header.BrokenHeader(); }
+    const QStringList &ValidFrameIDList() const { return FValidFrameIDList; }
+    // What stopped the reading of the frames ("" when nothing did).
+    QString LastError() const { return FLastError; }
 
 private:
-    struct Header {
-        bool valid = false;
-        bool broken = false;
-        int major = 0;
-        int minor = 0;
-        qint64 tagSize = -1;
-    };
-    static Header ReadHeader(QIODevice &AStream);
+    void ReadFramesV22(const QByteArray &ABody);
+    // Returns the end of the last frame read (in the body).
+    qsizetype ReadFramesV23(const QByteArray &ABody, qsizetype AStart, bool &ANormMet);
+    void ConvertAfterLoading();
+    void PrepareForSaving();
+    void OrderPictures();
+    void RelinkKinds();
+    // Appends a frame and adds it to its kind list.
+    void Append(TVexaID3v2BaseTagField *AFrame);
 
+    bool FFeatConverted = false;
     int FMajorVersion = 0;
     int FMinorVersion = 0;
-    qint64 FTagSize = -1;
-    bool FBrokenHeader = false;
+    TInternalID3v2TagHeader FID3v2Header;
+    QStringList FValidFrameIDList;
+    TID3v2TagModes FID3v2TagModes = 0;
     bool FFastDecoding = false;
+    quint32 FPaddingSize = 0;
     bool FEmptyTagWritten = false;
-    QByteArray FRawTag;
+    QString FLastError;
+    TID3v2TagIterator *FID3v2Iterator = nullptr;
+    TVexaAudioFileID3v2PropertyGetter *FID3v2PropertyGetter = nullptr;
 };
