@@ -8,6 +8,7 @@
 void TInternalID3v2TagHeader::LoadFromStream(QIODevice &AStream)
 {
     Reset();
+    const qint64 start = AStream.pos();
     const QByteArray bytes = AStream.read(kSize);
     if (bytes.size() < kSize || !bytes.startsWith("ID3"))
         return;
@@ -20,7 +21,9 @@ void TInternalID3v2TagHeader::LoadFromStream(QIODevice &AStream)
     FExperimental = flags & 0x20;
     FFooterPresent = flags & (0x10 | 0x08 | 0x04 | 0x01);
     FTagSize = qint32(TID3v2TagHelper::ReadSynchsafe(bytes.mid(6, 4)));
-    if (FTagSize > AStream.size()) {
+    // Part 3.3 compares the size with the stream's size alone; a tag that does
+    // not fit behind its header would end past the file, so it is broken too.
+    if (qint64(FTagSize) + kSize > AStream.size() - start) {
         FTagSize = 0;
         FBrokenHeader = true;
     }

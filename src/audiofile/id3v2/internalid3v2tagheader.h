@@ -11,8 +11,8 @@ class TInternalID3v2TagHeader
 public:
     static constexpr int kSize = 10;
 
-    // Reads the header at the stream's position. A size beyond the stream's
-    // size becomes 0 and marks the header broken. Never throws.
+    // Reads the header at the stream's position. A tag that would end beyond
+    // the stream gets size 0 and a broken header. Never throws.
     void LoadFromStream(QIODevice &AStream);
     // Writes the 10 bytes (the four flags as they are).
     void SaveToStream(QIODevice &AStream) const;

@@ -372,38 +372,38 @@ qsizetype TVexaAudioFileID3v2TagClass::ReadFramesV23(const QByteArray &ABody, qs
         if (validAt(p))
             continue;
 
-        // The extra bytes of the frame format before the data.
+        // The extra bytes of the frame format before the data (1. the data length
+        // indicator among them). They lie inside the declared size; when they
+        // cannot, the flags are wrong and the frame is read as plain data.
         qint64 size = header.FSize;
         quint32 inflatedSize = 0;
+        qint64 extra = 0;
+        qint64 sizeAt = -1;
         if (FMajorVersion == 3) {
             if (header.FCompression) {
-                inflatedSize = TID3v2TagHelper::ReadBigEndian(ABody.mid(p, 4));
-                p += 4;
-                size -= 4;
+                sizeAt = 0;
+                extra += 4;
             }
-            if (header.FEncryption) {
-                p += 1;
-                size -= 1;
-            }
-            if (header.FGroupingIdentity) {
-                p += 1;
-                size -= 1;
-            }
+            extra += (header.FEncryption ? 1 : 0) + (header.FGroupingIdentity ? 1 : 0);
         } else {
-            if (header.FGroupingIdentity) {
-                p += 1;
-                size -= 1;
-            }
-            if (header.FEncryption) {
-                p += 1;
-                size -= 1;
-            }
-            // 1. The data length indicator's 4 bytes.
+            extra += (header.FGroupingIdentity ? 1 : 0) + (header.FEncryption ? 1 : 0);
             if (header.FDataLengthIndicator) {
-                inflatedSize = TID3v2TagHelper::ReadSynchsafe(ABody.mid(p, 4));
-                p += 4;
-                size -= 4;
+                sizeAt = extra;
+                extra += 4;
             }
+        }
+        if (extra > size) {
+            header.FCompression = false;
+            header.FEncryption = false;
+            header.FDataLengthIndicator = false;
+        } else {
+            if (sizeAt >= 0) {
+                const QByteArray sizeBytes = ABody.mid(p + sizeAt, 4);
+                inflatedSize = FMajorVersion == 3 ? TID3v2TagHelper::ReadBigEndian(sizeBytes)
+                                                  : TID3v2TagHelper::ReadSynchsafe(sizeBytes);
+            }
+            p += qsizetype(extra);
+            size -= extra;
         }
         p = qMin(p, end);
         size = qMax<qint64>(0, size);
