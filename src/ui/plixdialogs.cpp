@@ -1,0 +1,135 @@
+#include "plixdialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace {
+TPlixDialogs::TMessageHook &messageHook()
+{
+    static TPlixDialogs::TMessageHook hook;
+    return hook;
+}
+TPlixDialogs::TOpenHook &openHook()
+{
+    static TPlixDialogs::TOpenHook hook;
+    return hook;
+}
+TPlixDialogs::TSaveHook &saveHook()
+{
+    static TPlixDialogs::TSaveHook hook;
+    return hook;
+}
+TPlixDialogs::TExecHook &execHook()
+{
+    static TPlixDialogs::TExecHook hook;
+    return hook;
+}
+} // namespace
+
+bool TPlixDialogs::ShowBox(QWidget *AParent, TBoxKind AKind, const QString &AText)
+{
+    if (messageHook())
+        return messageHook()(AKind, AText);
+    const QString title = QApplication::applicationDisplayName();
+    switch (AKind) {
+    case TBoxKind::bkError:
+        QMessageBox::critical(AParent, title, AText);
+        return true;
+    case TBoxKind::bkInformation:
+        QMessageBox::information(AParent, title, AText);
+        return true;
+    case TBoxKind::bkConfirmation:
+        return QMessageBox::question(AParent, title, AText, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+            == QMessageBox::Yes;
+    }
+    return false;
+}
+
+void TPlixDialogs::ShowError(QWidget *AParent, const QString &AText)
+{
+    ShowBox(AParent, TBoxKind::bkError, AText);
+}
+
+void TPlixDialogs::ShowInformation(QWidget *AParent, const QString &AText)
+{
+    ShowBox(AParent, TBoxKind::bkInformation, AText);
+}
+
+bool TPlixDialogs::AskYesNo(QWidget *AParent, const QString &AText)
+{
+    return ShowBox(AParent, TBoxKind::bkConfirmation, AText);
+}
+
+QString TPlixDialogs::QtFilter(const QString &AFilter)
+{
+    const QStringList parts = AFilter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        // File names on this platform are case-sensitive: every pattern is
+        // offered in lower and upper case.
+        QStringList patterns;
+        for (const QString &p : parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            for (const QString &variant : {p.trimmed().toLower(), p.trimmed().toUpper()})
+                if (!variant.isEmpty() && !patterns.contains(variant))
+                    patterns << variant;
+        out << parts.at(i) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+QStringList TPlixDialogs::GetOpenFileNames(QWidget *AParent, const QString &AFilter)
+{
+    if (openHook())
+        return openHook()(AFilter);
+    return QFileDialog::getOpenFileNames(AParent, QString(), QString(), QtFilter(AFilter));
+}
+
+QString TPlixDialogs::GetSaveFileName(QWidget *AParent, const QString &ADefaultName, const QString &ADefaultExt,
+                                      const QString &AFilter)
+{
+    if (saveHook())
+        return saveHook()(ADefaultName, ADefaultExt, AFilter);
+    QFileDialog dialog(AParent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QtFilter(AFilter));
+    QString suffix = ADefaultExt;
+    if (suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+    dialog.setDefaultSuffix(suffix);
+    dialog.selectFile(ADefaultName);
+    // The dialog asks before overwriting and only accepts existing folders.
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+int TPlixDialogs::Exec(QDialog *ADialog)
+{
+    if (execHook())
+        return execHook()(ADialog);
+    return ADialog->exec();
+}
+
+void TPlixDialogs::SetMessageHook(TMessageHook AHook)
+{
+    messageHook() = std::move(AHook);
+}
+
+void TPlixDialogs::SetOpenHook(TOpenHook AHook)
+{
+    openHook() = std::move(AHook);
+}
+
+void TPlixDialogs::SetSaveHook(TSaveHook AHook)
+{
+    saveHook() = std::move(AHook);
+}
+
+void TPlixDialogs::SetExecHook(TExecHook AHook)
+{
+    execHook() = std::move(AHook);
+}

@@ -1,0 +1,105 @@
+#include "plixsummaryform.h"
+
+#include "core/format.h"
+#include "core/plixglobal.h"
+#include "i18n/orsktranslationengine.h"
+#include "plixdialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QString misc(int AIndex)
+{
+    const TPlixGlobal *g = PlixGlobal();
+    return g && g->TM() ? g->TM()->MiscString(AIndex) : QString();
+}
+} // namespace
+
+TPlixSummaryForm::TPlixSummaryForm(QWidget *AParent)
+    : TPlixBaseForm(AParent, QStringLiteral("PlixSummaryForm"))
+{
+    FResultLabel = new QLabel(this);
+    FResultLabel->setObjectName(QStringLiteral("ResultLabel"));
+    FResultLabel->setWordWrap(true);
+    auto *fileLabel = new QLabel(this);
+    fileLabel->setObjectName(QStringLiteral("ResultingFileLabel"));
+    FResultFileEdit = new QLineEdit(this);
+    FResultFileEdit->setObjectName(QStringLiteral("ResultFileEdit"));
+    FResultFileEdit->setReadOnly(true);
+    QPalette p = FResultFileEdit->palette();
+    p.setColor(QPalette::Base, QColor::fromRgb(0xEF, 0xEF, 0xEF)); // colour value 15724527
+    FResultFileEdit->setPalette(p);
+    FResultFileEdit->setMinimumWidth(380);
+    FAnalysisLabel = new QLabel(this);
+    FAnalysisLabel->setObjectName(QStringLiteral("AnalysisLabel"));
+    FAnalysisLabel->setWordWrap(true);
+    FCueLabel = new QLabel(this);
+    FCueLabel->setObjectName(QStringLiteral("CueLabel"));
+    Body()->addWidget(FResultLabel);
+    Body()->addSpacing(6);
+    Body()->addWidget(fileLabel);
+    Body()->addWidget(FResultFileEdit);
+    Body()->addSpacing(6);
+    Body()->addWidget(FAnalysisLabel);
+    Body()->addWidget(FCueLabel);
+    Body()->addStretch(1);
+
+    FOpenFolderButton = new QPushButton(this);
+    FOpenFolderButton->setObjectName(QStringLiteral("OpenFolderButton"));
+    FCloseButton = new QPushButton(this);
+    FCloseButton->setObjectName(QStringLiteral("CloseButton"));
+    FCloseButton->setDefault(true);
+    Buttons()->addWidget(FOpenFolderButton);
+    Buttons()->addStretch(1);
+    Buttons()->addWidget(FCloseButton);
+    connect(FCloseButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(FOpenFolderButton, &QPushButton::clicked, this, &TPlixSummaryForm::OpenFolderButtonClick);
+    FinishCreation();
+}
+
+void TPlixSummaryForm::SetResultFilename(const QString &AResultFilename)
+{
+    FResultFileEdit->setText(QDir::toNativeSeparators(AResultFilename));
+    FResultFolder = QFileInfo(AResultFilename).absolutePath() + QLatin1Char('/');
+}
+
+void TPlixSummaryForm::Populate(int ACount, bool APostAnalysed, bool AAnalysisOK, bool ACueFile)
+{
+    QFont font(QStringLiteral("Arial"), 14);
+    font.setBold(true);
+    FResultLabel->setFont(font);
+    QPalette p = FResultLabel->palette();
+    p.setColor(QPalette::WindowText, QColor(0xC0, 0xC0, 0xC0)); // silver
+    FResultLabel->setPalette(p);
+    FResultLabel->setText(Format(misc(36), {ACount}));
+
+    FAnalysisLabel->setVisible(APostAnalysed);
+    QPalette a = FAnalysisLabel->palette();
+    a.setColor(QPalette::WindowText, AAnalysisOK ? palette().color(QPalette::WindowText) : QColor(Qt::red));
+    FAnalysisLabel->setPalette(a);
+    FAnalysisLabel->setText(misc(AAnalysisOK ? 37 : 38));
+    // Hidden labels take no room, so without the analysis line the CUE line
+    // moves up to its place.
+    FCueLabel->setVisible(ACueFile);
+}
+
+void TPlixSummaryForm::OpenFolderButtonClick()
+{
+    TPlixGlobal::ExploreFolder(FResultFolder);
+}
+
+void TPlixSummaryForm::ShowSummary(QWidget *AOwner, const QString &AResultFilename, int ACount,
+                                   bool APostAnalysed, bool AAnalysisOK, bool ACueFile)
+{
+    TPlixSummaryForm form(AOwner);
+    form.SetResultFilename(AResultFilename);
+    form.Populate(ACount, APostAnalysed, AAnalysisOK, ACueFile);
+    form.CenterOn(AOwner);
+    TPlixDialogs::Exec(&form);
+}

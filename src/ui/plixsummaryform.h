@@ -1,0 +1,38 @@
+#pragma once
+// "Join results": what a finished join produced, with a button that opens
+// the result's folder.
+#include "plixbaseform.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TPlixSummaryForm : public TPlixBaseForm
+{
+    Q_OBJECT
+public:
+    explicit TPlixSummaryForm(QWidget *AParent = nullptr);
+
+    // Creates the window for a result and shows it modally.
+    static void ShowSummary(QWidget *AOwner, const QString &AResultFilename, int ACount, bool APostAnalysed,
+                            bool AAnalysisOK, bool ACueFile);
+    void SetResultFilename(const QString &AResultFilename);
+    void Populate(int ACount, bool APostAnalysed, bool AAnalysisOK, bool ACueFile);
+    // Opens the result's folder in the file manager.
+    void OpenFolderButtonClick();
+
+    QLabel *ResultLabel() const { return FResultLabel; }
+    QLineEdit *ResultFileEdit() const { return FResultFileEdit; }
+    QLabel *AnalysisLabel() const { return FAnalysisLabel; }
+    QLabel *CueLabel() const { return FCueLabel; }
+    QString ResultFolder() const { return FResultFolder; }
+
+private:
+    QLabel *FResultLabel;
+    QLineEdit *FResultFileEdit;
+    QLabel *FAnalysisLabel;
+    QLabel *FCueLabel;
+    QPushButton *FOpenFolderButton;
+    QPushButton *FCloseButton;
+    QString FResultFolder;
+};

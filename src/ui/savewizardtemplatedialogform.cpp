@@ -1,0 +1,108 @@
+#include "savewizardtemplatedialogform.h"
+
+#include "core/plixglobal.h"
+#include "i18n/orsktranslationengine.h"
+#include "languagelistmodel.h"
+#include "plixdialogs.h"
+
+#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+TSaveWizardTemplateDialogForm::TSaveWizardTemplateDialogForm(QWidget *AParent)
+    : TPlixBaseForm(AParent, QStringLiteral("SaveWizardTemplateDialogForm"))
+{
+    FModel = new TLanguageListModel(this);
+    FList = new QTreeView(this);
+    FList->setObjectName(QStringLiteral("TemplateList"));
+    FList->setModel(FModel);
+    FList->setRootIsDecorated(false);
+    FList->setItemsExpandable(false);
+    FList->setUniformRowHeights(true);
+    FList->setSelectionMode(QAbstractItemView::SingleSelection);
+    FList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FList->setMinimumHeight(289);
+    FList->header()->setStretchLastSection(true);
+    Body()->addWidget(FList);
+
+    FOKButton = new QPushButton(this);
+    FOKButton->setObjectName(QStringLiteral("OKButton"));
+    FOKButton->setDefault(true);
+    FCancelButton = new QPushButton(this);
+    FCancelButton->setObjectName(QStringLiteral("CancelButton"));
+    Buttons()->addStretch(1);
+    Buttons()->addWidget(FOKButton);
+    Buttons()->addWidget(FCancelButton);
+    connect(FOKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(FCancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(FList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TSaveWizardTemplateDialogForm::UpdateOK);
+    connect(FList, &QTreeView::doubleClicked, this, [this](const QModelIndex &AIndex) {
+        if (AIndex.isValid() && FList->selectionModel()->isRowSelected(AIndex.row(), QModelIndex()))
+            accept();
+    });
+    FinishCreation();
+    if (const TPlixGlobal *g = PlixGlobal(); g && g->TM()) {
+        setWindowTitle(g->TM()->MiscString(52));
+        ToolNameLabel()->setText(g->TM()->MiscString(52));
+        InfoLabel()->setText(g->TM()->MiscString(53));
+        FModel->setHeaderData(0, Qt::Horizontal, g->TM()->MiscString(51));
+    }
+    UpdateOK();
+}
+
+void TSaveWizardTemplateDialogForm::LoadFolder(const QString &AFolder)
+{
+    FModel->SetFiles(TLanguageManager::ListLanguageFiles(AFolder));
+    UpdateOK();
+}
+
+void TSaveWizardTemplateDialogForm::SelectFile(const QString &AFilename)
+{
+    const int row = TLanguageManager::IndexOfFile(FModel->Files(), AFilename);
+    if (row < 0) {
+        FList->clearSelection();
+        return;
+    }
+    const QModelIndex index = FModel->index(row, 0);
+    FList->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    FList->setCurrentIndex(index);
+    FList->scrollTo(index);
+}
+
+bool TSaveWizardTemplateDialogForm::Selection(QString &AFilename, QString &ADescription) const
+{
+    const QModelIndexList rows = FList->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return false;
+    const TLanguageFileInfo &f = FModel->Files().at(rows.constFirst().row());
+    AFilename = TLanguageManager::ChosenFilename(f.Filename);
+    ADescription = f.Text;
+    return true;
+}
+
+void TSaveWizardTemplateDialogForm::UpdateOK()
+{
+    FOKButton->setEnabled(FList->selectionModel()->hasSelection());
+}
+
+int TSaveWizardTemplateDialogForm::LoadWizardTemplate(TTemplateType, QString &AFilename, QString &ADescription,
+                                                      const QString &ARootFolder, QWidget *AOwner)
+{
+    TSaveWizardTemplateDialogForm form(AOwner);
+    form.LoadFolder(ARootFolder);
+    form.SelectFile(AFilename);
+    form.CenterOn(AOwner);
+    const int result = TPlixDialogs::Exec(&form);
+    QString file;
+    QString description;
+    if (result != QDialog::Accepted || !form.Selection(file, description))
+        return QDialog::Rejected;
+    AFilename = file;
+    ADescription = description;
+    return QDialog::Accepted;
+}

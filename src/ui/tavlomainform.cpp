@@ -1,0 +1,980 @@
+#include "tavlomainform.h"
+
+#include "addfilesjob.h"
+#include "core/format.h"
+#include "core/orskregistryunit.h"
+#include "core/plixglobal.h"
+#include "core/plixsession.h"
+#include "core/tavlolog.h"
+#include "gradientpanel.h"
+#include "i18n/orsktranslationengine.h"
+#include "join/encodersettings.h"
+#include "join/encoderpresets.h"
+#include "join/encodinghelpers.h"
+#include "join/joincommand.h"
+#include "mainlistmodel.h"
+#include "optionsform.h"
+#include "platform/audiolibrary.h"
+#include "plixdialogs.h"
+#include "plixsummaryform.h"
+#include "smallprogressform.h"
+#include "tavlostyle.h"
+#include "transcodeprogressform.h"
+#include "vexadragvirtualstringtree.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QFile>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace {
+
+QString misc(int AIndex)
+{
+    const TPlixGlobal *g = PlixGlobal();
+    return g && g->TM() ? g->TM()->MiscString(AIndex) : TOrskTranslationEngine::NotFoundText();
+}
+
+TOrskRegistryUnit *reg()
+{
+    TPlixGlobal *g = PlixGlobal();
+    return g ? g->Reg() : nullptr;
+}
+
+// Output format box positions, in the order of the box.
+const TEncoderMode kModeAtPosition[] = {emToAAC, emToFLAC, emToM4A, emToMP3, emToMP4,
+                                        emToMPC, emToOgg,  emToWAVE, emToWAVPack, emToWMA};
+constexpr int kModeCount = 10;
+
+// Default widths of the list's columns, in column order.
+const int kColumnWidths[TMainListModel::colCount] = {100, 100, 100, 100, 65, 65, 60, 60, 110, 65};
+
+// Starts with the action's text and state and follows them.
+void bindButton(QAbstractButton *AButton, QAction *AAction)
+{
+    const auto sync = [AButton, AAction] {
+        AButton->setText(AAction->text());
+        AButton->setEnabled(AAction->isEnabled());
+        AButton->setVisible(AAction->isVisible());
+        AButton->setToolTip(AAction->toolTip());
+    };
+    sync();
+    QObject::connect(AAction, &QAction::changed, AButton, sync);
+    QObject::connect(AButton, &QAbstractButton::clicked, AAction, &QAction::trigger);
+}
+
+QLabel *panelCaption(const char *AName, QWidget *AParent)
+{
+    auto *panel = new TGradientPanel(AParent);
+    auto *layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(10, 6, 10, 6);
+    auto *label = new QLabel(panel);
+    label->setObjectName(QString::fromLatin1(AName));
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    layout->addWidget(label);
+    return label;
+}
+
+} // namespace
+
+TTavloMainForm::TTavloMainForm(const TTavloMainFormHooks &AHooks, QWidget *AParent)
+    : QMainWindow(AParent), FHooks(AHooks)
+{
+    setObjectName(QStringLiteral("TavloMainForm"));
+    setAcceptDrops(false);
+    CreateActions();
+    CreateToolBar();
+
+    FSplitter = new QSplitter(Qt::Horizontal, this);
+    FSplitter->setObjectName(QStringLiteral("MainSplitter"));
+    FSplitter->setChildrenCollapsible(false);
+    FSplitter->addWidget(CreateListArea());
+    FSidePanel = CreateSidePanel();
+    FSplitter->addWidget(FSidePanel);
+    FSplitter->setStretchFactor(0, 1);
+    FSplitter->setStretchFactor(1, 0);
+    setCentralWidget(FSplitter);
+    CreateContextMenu();
+
+    JoinCommand::Callbacks callbacks;
+    callbacks.ShowError = [this](const QString &AText) { TPlixDialogs::ShowError(this, AText); };
+    callbacks.AskYesNo = [this](const QString &AText) {
+        return TPlixDialogs::AskYesNo(FProgressForm ? static_cast<QWidget *>(FProgressForm) : this, AText);
+    };
+    callbacks.ChooseOutputFile = [this](const QString &AName, const QString &AExt, const QString &AFilter) {
+        return TPlixDialogs::GetSaveFileName(this, AName, AExt, AFilter);
+    };
+    callbacks.ProgressChanged = [this](const JoinProgressView &AView) { OnProgressChanged(AView); };
+    callbacks.ProgressClosed = [this] { OnProgressClosed(); };
+    callbacks.AfterJoin = [this](const QString &AResult) {
+        FJoinEnded = true;
+        FJoinResult = AResult;
+    };
+    FJoin = new JoinCommand(callbacks, this);
+
+    if (const TPlixGlobal *g = PlixGlobal(); g && g->TM())
+        g->TM()->Translate(this);
+    FBaseTitle = windowTitle();
+    InitAudioLibrary();
+    LoadSettings();
+    FNoFilesCaption = misc(11);
+    FNoFilesDesc = misc(12);
+    FList->SetEmptyTexts(FNoFilesCaption, FNoFilesDesc);
+    FYearEdit->setValue(-1);
+    FTrackEdit->setValue(-1);
+    resize(980, 620);
+    if (const TPlixGlobal *g = PlixGlobal())
+        g->SetFormDimensions(this);
+    UpdateActions();
+    UpdateHeaderLine();
+}
+
+TTavloMainForm::~TTavloMainForm()
+{
+    if (FAddJob)
+        FAddJob->Cancel();
+}
+
+// --- construction ---------------------------------------------------------------
+
+void TTavloMainForm::CreateActions()
+{
+    struct Def {
+        const char *name;
+        const char *icon;
+        QStyle::StandardPixmap fallback;
+        QKeySequence keys;
+        void (TTavloMainForm::*slot)();
+    };
+    const Def defs[] = {
+        {"AddFilesAction", "list-add", QStyle::SP_FileIcon, QKeySequence(Qt::Key_Insert),
+         &TTavloMainForm::AddFilesActionExecute},
+        {"AddFoldersAction", "folder-new", QStyle::SP_DirIcon, QKeySequence(Qt::CTRL | Qt::Key_Insert),
+         &TTavloMainForm::AddFoldersActionExecute},
+        {"RemoveAction", "list-remove", QStyle::SP_TrashIcon, QKeySequence(Qt::Key_Delete),
+         &TTavloMainForm::RemoveActionExecute},
+        {"AnalyseAction", "system-search", QStyle::SP_FileDialogContentsView, QKeySequence(), nullptr},
+        {"PropertiesAction", "document-properties", QStyle::SP_FileDialogInfoView,
+         QKeySequence(Qt::CTRL | Qt::Key_P), nullptr},
+        {"OptionsAction", "preferences-system", QStyle::SP_FileDialogDetailedView,
+         QKeySequence(Qt::CTRL | Qt::Key_O), &TTavloMainForm::OptionsActionExecute},
+        {"WebsiteAction", "internet-web-browser", QStyle::SP_DriveNetIcon, QKeySequence(), nullptr},
+        {"SelectAllAction", "edit-select-all", QStyle::SP_DialogApplyButton, QKeySequence(), nullptr},
+        {"ClearSelectionAction", "edit-clear", QStyle::SP_DialogResetButton, QKeySequence(), nullptr},
+        {"MoveUpAction", "go-up", QStyle::SP_ArrowUp, QKeySequence(), nullptr},
+        {"MoveDownAction", "go-down", QStyle::SP_ArrowDown, QKeySequence(), nullptr},
+        {"JoinAction", "media-record", QStyle::SP_MediaPlay, QKeySequence(), &TTavloMainForm::JoinActionExecute},
+        {"EncoderOptionsAction", "configure", QStyle::SP_FileDialogDetailedView, QKeySequence(),
+         &TTavloMainForm::EncoderOptionsActionExecute},
+        {"StopThreadAction", "process-stop", QStyle::SP_BrowserStop, QKeySequence(),
+         &TTavloMainForm::StopThreadActionExecute},
+        {"MinimizeAction", "go-down", QStyle::SP_TitleBarMinButton, QKeySequence(),
+         &TTavloMainForm::MinimizeActionExecute},
+        {"ChangeDestFilenameAction", "", QStyle::SP_DirOpenIcon, QKeySequence(), nullptr},
+    };
+    for (const Def &d : defs) {
+        auto *action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(d.name));
+        action->setIcon(TTavloStyle::Icon(d.icon, d.fallback));
+        if (!d.keys.isEmpty()) {
+            action->setShortcut(d.keys);
+            action->setShortcutContext(Qt::WindowShortcut);
+        }
+        if (d.slot)
+            connect(action, &QAction::triggered, this, d.slot);
+    }
+    connect(Action(QStringLiteral("WebsiteAction")), &QAction::triggered, this,
+            [] { TPlixGlobal::ExecuteDocument(TPlixGlobal::GetAppSiteURL()); });
+    connect(Action(QStringLiteral("PropertiesAction")), &QAction::triggered, this, [this] {
+        const int row = FList->FirstSelectedIndex();
+        if (row >= 0 && FHooks.ShowProperties)
+            FHooks.ShowProperties(this, FModel->Entry(row).Filename);
+    });
+    connect(Action(QStringLiteral("AnalyseAction")), &QAction::triggered, this, [this] {
+        // The selected rows, or all rows when none is selected.
+        QStringList files;
+        const QList<int> rows = FList->SelectedRows();
+        if (rows.isEmpty())
+            files = FModel->Filenames();
+        else
+            for (int row : rows)
+                files << FModel->Entry(row).Filename;
+        if (FHooks.Analyse)
+            FHooks.Analyse(this, files);
+    });
+    connect(Action(QStringLiteral("SelectAllAction")), &QAction::triggered, this, [this] { FList->selectAll(); });
+    connect(Action(QStringLiteral("ClearSelectionAction")), &QAction::triggered, this,
+            [this] { FList->SelectNone(); });
+    connect(Action(QStringLiteral("MoveUpAction")), &QAction::triggered, this, [this] { FList->MoveSelectionUp(); });
+    connect(Action(QStringLiteral("MoveDownAction")), &QAction::triggered, this,
+            [this] { FList->MoveSelectionDown(); });
+    // Windows that come from other parts of the program show only when present.
+    Action(QStringLiteral("AddFoldersAction"))->setVisible(static_cast<bool>(FHooks.AddFolder));
+    Action(QStringLiteral("AnalyseAction"))->setVisible(static_cast<bool>(FHooks.Analyse));
+    Action(QStringLiteral("PropertiesAction"))->setVisible(static_cast<bool>(FHooks.ShowProperties));
+    Action(QStringLiteral("EncoderOptionsAction"))->setVisible(static_cast<bool>(FHooks.EncoderSettings));
+    for (const char *name : {"AddFilesAction", "AddFoldersAction", "RemoveAction", "OptionsAction"})
+        addAction(Action(QString::fromLatin1(name))); // keys work from anywhere in the window
+}
+
+QAction *TTavloMainForm::Action(const QString &AName) const
+{
+    return findChild<QAction *>(AName, Qt::FindDirectChildrenOnly);
+}
+
+void TTavloMainForm::CreateToolBar()
+{
+    FToolBar = new QToolBar(this);
+    FToolBar->setObjectName(QStringLiteral("MainToolBar"));
+    FToolBar->setMovable(false);
+    FToolBar->setFloatable(false);
+    FToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    FToolBar->setIconSize(QSize(24, 24));
+    for (const char *name : {"AddFoldersAction", "AddFilesAction", "RemoveAction", "AnalyseAction",
+                             "PropertiesAction", "OptionsAction"})
+        FToolBar->addAction(Action(QString::fromLatin1(name)));
+    auto *spacer = new QWidget(FToolBar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    FToolBar->addWidget(spacer);
+    FToolBar->addAction(Action(QStringLiteral("WebsiteAction")));
+    addToolBar(Qt::TopToolBarArea, FToolBar);
+}
+
+QWidget *TTavloMainForm::CreateListArea()
+{
+    auto *area = new QWidget(this);
+    auto *layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    FHeaderLabel = panelCaption("HeaderLineLabel", area);
+    layout->addWidget(FHeaderLabel->parentWidget());
+
+    FModel = new TMainListModel(this);
+    FList = new TVexaDragVirtualStringTree(area);
+    FList->setObjectName(QStringLiteral("FileList"));
+    FList->SetListModel(FModel);
+    FList->SetListener(this);
+    FList->SetDraggingAllowed(true);
+    FList->setContextMenuPolicy(Qt::CustomContextMenu);
+    for (int i = 0; i < TMainListModel::colCount; ++i)
+        FList->header()->resizeSection(i, kColumnWidths[i]);
+    layout->addWidget(FList, 1);
+
+    connect(FList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        UpdateActions();
+        UpdateHeaderLine();
+    });
+    connect(FModel, &QAbstractItemModel::rowsInserted, this, [this] { UpdateActions(); });
+    connect(FModel, &QAbstractItemModel::rowsRemoved, this, [this] { UpdateActions(); });
+    connect(FModel, &QAbstractItemModel::rowsMoved, this, [this] { UpdateActions(); });
+    connect(FModel, &QAbstractItemModel::layoutChanged, this, [this] { UpdateActions(); });
+    connect(FList, &QWidget::customContextMenuRequested, this, [this](const QPoint &APos) {
+        UpdateActions();
+        FContextMenu->popup(FList->viewport()->mapToGlobal(APos));
+    });
+    return area;
+}
+
+QWidget *TTavloMainForm::CreateSidePanel()
+{
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("SidePanel"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *panel = new QWidget(scroll);
+    panel->setAutoFillBackground(true);
+    QPalette p = panel->palette();
+    p.setColor(QPalette::Window, TTavloStyle::PanelColor());
+    panel->setPalette(p);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 8);
+    layout->setSpacing(0);
+
+    // Output panel.
+    layout->addWidget(panelCaption("OutputPanelLabel", panel)->parentWidget());
+    auto *output = new QVBoxLayout;
+    output->setContentsMargins(10, 8, 10, 10);
+    output->setSpacing(6);
+    auto *encodeToLabel = new QLabel(panel);
+    encodeToLabel->setObjectName(QStringLiteral("EncodeToLabel"));
+    FEncodeToComboBox = new QComboBox(panel);
+    FEncodeToComboBox->setObjectName(QStringLiteral("EncodeToComboBox"));
+    for (TEncoderMode mode : kModeAtPosition)
+        FEncodeToComboBox->addItem(TEncodingHelpers::GetOutputFormatName(mode));
+    encodeToLabel->setBuddy(FEncodeToComboBox);
+    FSettingsDescriptionLabel = new QLabel(panel);
+    FSettingsDescriptionLabel->setObjectName(QStringLiteral("SettingsDescriptionLabel"));
+    FSettingsDescriptionLabel->setWordWrap(true);
+    FSettingsDescriptionLabel->setEnabled(false);
+    auto *encoderOptionsButton = new QPushButton(panel);
+    encoderOptionsButton->setObjectName(QStringLiteral("EncoderOptionsButton"));
+    bindButton(encoderOptionsButton, Action(QStringLiteral("EncoderOptionsAction")));
+    FPostAnalyseCheckBox = new QCheckBox(panel);
+    FPostAnalyseCheckBox->setObjectName(QStringLiteral("PostAnalyseCheckBox"));
+    FGenerateCueCheckBox = new QCheckBox(panel);
+    FGenerateCueCheckBox->setObjectName(QStringLiteral("GenerateCueCheckBox"));
+    // Without a CUE writer the box would promise what cannot happen.
+    FGenerateCueCheckBox->setVisible(static_cast<bool>(FHooks.CreateResultCueSheet));
+    auto *joinButton = new QPushButton(panel);
+    joinButton->setObjectName(QStringLiteral("JoinButton"));
+    joinButton->setMinimumHeight(36);
+    QFont bold = joinButton->font();
+    bold.setBold(true);
+    joinButton->setFont(bold);
+    joinButton->setIcon(Action(QStringLiteral("JoinAction"))->icon());
+    bindButton(joinButton, Action(QStringLiteral("JoinAction")));
+    output->addWidget(encodeToLabel);
+    output->addWidget(FEncodeToComboBox);
+    output->addWidget(FSettingsDescriptionLabel);
+    output->addWidget(encoderOptionsButton);
+    output->addWidget(FPostAnalyseCheckBox);
+    output->addWidget(FGenerateCueCheckBox);
+    output->addSpacing(4);
+    output->addWidget(joinButton);
+    layout->addLayout(output);
+    connect(FEncodeToComboBox, &QComboBox::currentIndexChanged, this, &TTavloMainForm::EncodeToComboBoxChange);
+
+    // Tag panel.
+    layout->addWidget(panelCaption("TagPanelLabel", panel)->parentWidget());
+    auto *form = new QFormLayout;
+    form->setContentsMargins(10, 8, 10, 8);
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    const auto row = [&](const char *ALabel, QWidget *AField) {
+        auto *l = new QLabel(panel);
+        l->setObjectName(QString::fromLatin1(ALabel));
+        l->setBuddy(AField);
+        form->addRow(l, AField);
+    };
+    const auto edit = [&](const char *AName) {
+        auto *e = new QLineEdit(panel);
+        e->setObjectName(QString::fromLatin1(AName));
+        e->setClearButtonEnabled(true);
+        connect(e, &QLineEdit::editingFinished, this, [this, e] { TitleEditExit(e); });
+        return e;
+    };
+    const auto number = [&](const char *AName, int AMax) {
+        auto *s = new QSpinBox(panel);
+        s->setObjectName(QString::fromLatin1(AName));
+        s->setRange(-1, AMax);
+        s->setSpecialValueText(QStringLiteral(" ")); // -1: empty
+        return s;
+    };
+    FTitleEdit = edit("TitleEdit");
+    FArtistEdit = edit("ArtistEdit");
+    FAlbumEdit = edit("AlbumEdit");
+    FGenreEdit = edit("GenreEdit");
+    FYearEdit = number("YearEdit", 9999);
+    FTrackEdit = number("TrackEdit", 9999);
+    FCommentEdit = edit("CommentEdit");
+    row("TitleLabel", FTitleEdit);
+    row("ArtistLabel", FArtistEdit);
+    row("AlbumLabel", FAlbumEdit);
+    row("GenreLabel", FGenreEdit);
+    row("YearLabel", FYearEdit);
+    row("TrackLabel", FTrackEdit);
+    row("CommentLabel", FCommentEdit);
+    layout->addLayout(form);
+    FCapitalizeCheckBox = new QCheckBox(panel);
+    FCapitalizeCheckBox->setObjectName(QStringLiteral("CapitalizeCheckBox"));
+    FCapitalizeCheckBox->setVisible(static_cast<bool>(FHooks.DoCapitalize));
+    auto *capital = new QHBoxLayout;
+    capital->setContentsMargins(10, 0, 10, 0);
+    capital->addWidget(FCapitalizeCheckBox);
+    layout->addLayout(capital);
+    layout->addStretch(1);
+    scroll->setWidget(panel);
+    scroll->setMinimumWidth(200);
+    return scroll;
+}
+
+void TTavloMainForm::CreateContextMenu()
+{
+    FContextMenu = new QMenu(this);
+    FContextMenu->setObjectName(QStringLiteral("ListContextMenu"));
+    const auto add = [this](const char *AName) { FContextMenu->addAction(Action(QString::fromLatin1(AName))); };
+    add("AddFoldersAction");
+    add("AddFilesAction");
+    FContextMenu->addSeparator();
+    add("SelectAllAction");
+    add("ClearSelectionAction");
+    FContextMenu->addSeparator();
+    add("MoveUpAction");
+    add("MoveDownAction");
+    FContextMenu->addSeparator();
+    add("RemoveAction");
+    FContextMenu->addSeparator();
+    add("AnalyseAction");
+    add("PropertiesAction");
+}
+
+void TTavloMainForm::InitAudioLibrary()
+{
+    FBASSInited = AudioLibrary::Init();
+    if (!FBASSInited)
+        TPlixDialogs::ShowError(this, QStringLiteral("Could not init BASS. Error: ")
+                                          + Format(QStringLiteral("%d"), {AudioLibrary::LastError()}));
+}
+
+// --- state of the actions and the header line ----------------------------------
+
+void TTavloMainForm::UpdateActions()
+{
+    const QList<int> rows = FList->SelectedRows();
+    const int count = FModel->rowCount();
+    Action(QStringLiteral("RemoveAction"))->setEnabled(!rows.isEmpty());
+    Action(QStringLiteral("PropertiesAction"))->setEnabled(rows.size() == 1);
+    Action(QStringLiteral("AnalyseAction"))->setEnabled(count > 0);
+    Action(QStringLiteral("MoveUpAction"))->setEnabled(!rows.isEmpty() && rows.constFirst() > 0);
+    Action(QStringLiteral("MoveDownAction"))->setEnabled(!rows.isEmpty() && rows.constLast() < count - 1);
+    Action(QStringLiteral("SelectAllAction"))->setEnabled(count > 0);
+    Action(QStringLiteral("ClearSelectionAction"))->setEnabled(!rows.isEmpty());
+}
+
+QString TTavloMainForm::HeaderLineText() const
+{
+    const int count = FModel->rowCount();
+    if (count == 0)
+        return misc(21);
+    return Format(misc(45), {count, static_cast<int>(FList->SelectedRows().size())});
+}
+
+void TTavloMainForm::UpdateHeaderLine()
+{
+    FHeaderLabel->setText(HeaderLineText());
+    Action(QStringLiteral("AnalyseAction"))->setEnabled(FModel->rowCount() > 0);
+}
+
+// --- adding files ------------------------------------------------------------------
+
+QString TTavloMainForm::AllAudioFilesFilter() const
+{
+    const TPlixGlobal *g = PlixGlobal();
+    return g && g->Session() ? g->Session()->AllAudioFilesFilter()
+                             : reg() ? reg()->GetString(QStringLiteral("AddFolderFormats")) : QString();
+}
+
+bool TTavloMainForm::AddItems(const QStringList &AItems, bool ADropRules, int AInsertAfter)
+{
+    if (AItems.isEmpty() || FAddJob)
+        return true;
+    TAddFilesJob job(AItems, ADropRules, AllAudioFilesFilter());
+    FAddJob = &job;
+    int insertAt = AInsertAfter < 0 ? -1 : AInsertAfter + 1;
+    bool added = false;
+    const auto takeEntries = [&] {
+        for (const TMainListEntry &entry : job.TakeEntries()) {
+            const int row = FModel->InsertEntry(insertAt, entry);
+            added = true;
+            if (insertAt >= 0)
+                insertAt = row + 1;
+        }
+        UpdateHeaderLine();
+    };
+    // Signals of the job that are still queued when this returns die with this object.
+    QObject guard;
+    connect(&job, &TAddFilesJob::EntriesReady, &guard, takeEntries);
+
+    // Long additions show their progress and can be cancelled; short ones
+    // only the busy cursor. Meanwhile the window takes no input.
+    TSmallProgressForm progress(this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.ActivateFilename(false);
+    progress.SetParams(0, 0, QString(), QString());
+    connect(&progress, &TSmallProgressForm::CancelClicked, &guard, [&job] { job.Cancel(); });
+    connect(&job, &TAddFilesJob::Progress, &guard,
+            [&progress](int ACurrent, int AMax, const QString &AFile) {
+                progress.SetParams(ACurrent + 1, AMax, Format(misc(4), {qMin(ACurrent + 1, AMax), AMax}));
+                progress.SetFilename(AFile);
+            });
+    QTimer showTimer;
+    showTimer.setSingleShot(true);
+    connect(&showTimer, &QTimer::timeout, &progress, &QWidget::show);
+    QEventLoop loop;
+    connect(&job, &QThread::finished, &loop, &QEventLoop::quit);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    qApp->installEventFilter(this);
+    job.start();
+    showTimer.start(400);
+    loop.exec();
+    showTimer.stop();
+    progress.hide();
+    qApp->removeEventFilter(this);
+    QApplication::restoreOverrideCursor();
+    // Rows that arrived after the last signal was handled.
+    takeEntries();
+    FAddJob = nullptr;
+
+    if (added)
+        PrefillTagPanel();
+    UpdateActions();
+    UpdateHeaderLine();
+    if (!job.Error().isEmpty()) {
+        TPlixDialogs::ShowError(this, job.Error());
+        return false;
+    }
+    return true;
+}
+
+bool TTavloMainForm::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    // While files are being added, the main window takes no input (the
+    // progress window stays usable).
+    if (FAddJob && AWatched->isWidgetType()) {
+        switch (AEvent->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::Drop:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+            if (static_cast<QWidget *>(AWatched)->window() == this)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(AWatched, AEvent);
+}
+
+void TTavloMainForm::AddFilesActionExecute()
+{
+    const QStringList files
+        = TPlixDialogs::GetOpenFileNames(this, misc(2) + QLatin1Char('|') + AllAudioFilesFilter());
+    AddItems(files, false);
+}
+
+void TTavloMainForm::AddFoldersActionExecute()
+{
+    if (!FHooks.AddFolder)
+        return;
+    QStringList files;
+    if (FHooks.AddFolder(this, files))
+        AddItems(files, false);
+}
+
+void TTavloMainForm::DisplayDropIndexDebug(int)
+{
+}
+
+void TTavloMainForm::OnFileDroppedStart(bool AInsertDrop, int ADropPosition)
+{
+    FInsertNode = AInsertDrop ? ADropPosition : -1;
+    FDropItems.clear();
+}
+
+void TTavloMainForm::OnFileDroppedAdd(const QString &AFilename)
+{
+    FDropItems << AFilename;
+}
+
+void TTavloMainForm::OnFileDroppedInsert(const QString &AFilename, int)
+{
+    // Each item goes right behind the one before it, so the drop keeps its
+    // order behind the row it landed on.
+    FDropItems << AFilename;
+}
+
+void TTavloMainForm::OnFileDroppedDone(int)
+{
+    const QStringList items = FDropItems;
+    FDropItems.clear();
+    // Take the files after the drop has ended, outside the drag's own event handling.
+    const int insertAfter = FInsertNode;
+    QTimer::singleShot(0, this, [this, items, insertAfter] { AddItems(items, true, insertAfter); });
+}
+
+void TTavloMainForm::PendingRepaint()
+{
+}
+
+void TTavloMainForm::RemoveActionExecute()
+{
+    const QList<int> rows = FList->SelectedRows();
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        FModel->removeRows(*it, 1);
+    UpdateActions();
+    UpdateHeaderLine();
+}
+
+// --- the tag panel ---------------------------------------------------------------------
+
+QString TTavloMainForm::GetWeightenedString(const QList<TMainListEntry> &ARows, bool AGenre)
+{
+    // A value has to occur at least twice; the first of equally frequent values wins.
+    QStringList order;
+    QHash<QString, int> counts;
+    for (const TMainListEntry &e : ARows) {
+        const QString key = AGenre ? e.Genre : e.Album;
+        if (!counts.contains(key)) {
+            counts.insert(key, 0);
+            order << key;
+        } else {
+            ++counts[key];
+        }
+    }
+    QString best;
+    int bestCount = 0;
+    for (const QString &key : order)
+        if (counts.value(key) > bestCount) {
+            best = key;
+            bestCount = counts.value(key);
+        }
+    return best;
+}
+
+int TTavloMainForm::GetWeightenedInteger(const QList<TMainListEntry> &ARows)
+{
+    QList<int> order;
+    QHash<int, int> counts;
+    for (const TMainListEntry &e : ARows) {
+        if (!counts.contains(e.Year)) {
+            counts.insert(e.Year, 0);
+            order << e.Year;
+        } else {
+            ++counts[e.Year];
+        }
+    }
+    int best = -1;
+    int bestCount = 0;
+    for (int key : order)
+        if (counts.value(key) > bestCount) {
+            best = key;
+            bestCount = counts.value(key);
+        }
+    return best;
+}
+
+void TTavloMainForm::PrefillTagPanel()
+{
+    const QList<TMainListEntry> &rows = FModel->Entries();
+    if (FAlbumEdit->text().trimmed().isEmpty())
+        FAlbumEdit->setText(GetWeightenedString(rows, false));
+    if (FGenreEdit->text().trimmed().isEmpty())
+        FGenreEdit->setText(GetWeightenedString(rows, true));
+    if (FYearEdit->value() <= 0)
+        FYearEdit->setValue(qMax(-1, GetWeightenedInteger(rows)));
+}
+
+void TTavloMainForm::TitleEditExit(QLineEdit *AEdit)
+{
+    if (!AEdit || !FHooks.DoCapitalize)
+        return;
+    const QString text = FHooks.DoCapitalize(AEdit->text(), FCapitalizeCheckBox->isChecked());
+    if (text != AEdit->text())
+        AEdit->setText(text);
+}
+
+TResultTagValues TTavloMainForm::TagValues() const
+{
+    TResultTagValues t;
+    t.Title = FTitleEdit->text();
+    t.Artist = FArtistEdit->text();
+    t.Album = FAlbumEdit->text();
+    t.Genre = FGenreEdit->text();
+    t.Comment = FCommentEdit->text();
+    t.Year = FYearEdit->value();
+    t.Track = FTrackEdit->value();
+    return t;
+}
+
+// --- output panel ------------------------------------------------------------------------
+
+TEncoderMode TTavloMainForm::ModeAtPosition(int APosition)
+{
+    return APosition >= 0 && APosition < kModeCount ? kModeAtPosition[APosition] : emUnknown;
+}
+
+int TTavloMainForm::PositionOfMode(TEncoderMode AMode)
+{
+    for (int i = 0; i < kModeCount; ++i)
+        if (kModeAtPosition[i] == AMode)
+            return i;
+    return -1;
+}
+
+TEncoderMode TTavloMainForm::ActiveEncoderMode() const
+{
+    return ModeAtPosition(FEncodeToComboBox->currentIndex());
+}
+
+void TTavloMainForm::EncodeToComboBoxChange()
+{
+    const TEncoderMode mode = ActiveEncoderMode();
+    // The analysis needs its analyser; the box's state counts while it is hidden.
+    FPostAnalyseCheckBox->setVisible((mode == emToMP3 || mode == emToFLAC) && FHooks.AnalyseResultFile);
+    Action(QStringLiteral("EncoderOptionsAction"))->setEnabled(mode != emToWAVE);
+    FSettingsDescriptionLabel->setText(GetEncoderSettingsDescription(mode, FEncoderSettings));
+}
+
+void TTavloMainForm::EncoderOptionsActionExecute()
+{
+    const TEncoderMode mode = ActiveEncoderMode();
+    if (mode == emToWAVE || !FHooks.EncoderSettings)
+        return;
+    FHooks.EncoderSettings(this, mode, FEncoderSettings);
+    EncodeToComboBoxChange();
+}
+
+// --- settings -----------------------------------------------------------------------------
+
+void TTavloMainForm::LoadSettings()
+{
+    TOrskRegistryUnit *r = reg();
+    if (!r) {
+        EncodeToComboBoxChange();
+        return;
+    }
+    const int position = r->GetInteger(QStringLiteral("ActiveEncoderType"), -1);
+    FEncodeToComboBox->setCurrentIndex(position >= 0 && position < kModeCount ? position : 4);
+    FPostAnalyseCheckBox->setChecked(r->GetBoolean(QStringLiteral("PostAnalyse")));
+    FGenerateCueCheckBox->setChecked(r->GetBoolean(QStringLiteral("GenerateCueFile")));
+    FCapitalizeCheckBox->setChecked(r->GetBoolean(QStringLiteral("CapitalizeWords")));
+    const int width = r->GetInteger(QStringLiteral("TavloRightSidebarWidth"), 236);
+    FSplitter->setSizes({qMax(200, 980 - width), qMax(200, width)});
+    FEncoderSettings = LoadEncoderSettings(*r);
+    LoadColumns();
+    Action(QStringLiteral("EncoderOptionsAction"))->setEnabled(ActiveEncoderMode() != emToWAVE);
+    EncodeToComboBoxChange();
+}
+
+void TTavloMainForm::SaveSettings()
+{
+    TOrskRegistryUnit *r = reg();
+    if (!r)
+        return;
+    r->SetInteger(QStringLiteral("ActiveEncoderType"), FEncodeToComboBox->currentIndex());
+    r->SetBoolean(QStringLiteral("PostAnalyse"), FPostAnalyseCheckBox->isChecked());
+    r->SetBoolean(QStringLiteral("GenerateCueFile"), FGenerateCueCheckBox->isChecked());
+    if (FSplitter->sizes().size() == 2)
+        r->SetInteger(QStringLiteral("TavloRightSidebarWidth"), FSplitter->sizes().at(1));
+    r->SetBoolean(QStringLiteral("CapitalizeWords"), FCapitalizeCheckBox->isChecked());
+    SaveEncoderSettings(*r, FEncoderSettings);
+    SaveColumns();
+}
+
+void TTavloMainForm::LoadColumns()
+{
+    QFile file(TPlixGlobal::ColumnsFilename());
+    if (file.open(QIODevice::ReadOnly))
+        FList->header()->restoreState(file.readAll());
+    // The saved layout may hold old header texts: translate them again.
+    if (const TPlixGlobal *g = PlixGlobal(); g && g->TM())
+        g->TM()->TranslateColumnsByName(this, objectName());
+    FModel->SetSortColumn(-1);
+}
+
+void TTavloMainForm::SaveColumns()
+{
+    FList->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    FModel->SetSortColumn(-1);
+    QSaveFile file(TPlixGlobal::ColumnsFilename());
+    if (!file.open(QIODevice::WriteOnly) || file.write(FList->header()->saveState()) < 0 || !file.commit())
+        TTavloLog::WriteLogEvent(Format(QStringLiteral("Could not write %s"), {TPlixGlobal::ColumnsFilename()}),
+                                 TLogEventLevel::lelWarning);
+}
+
+// --- options ---------------------------------------------------------------------------------
+
+void TTavloMainForm::OptionsActionExecute()
+{
+    std::function<void(QWidget *)> check;
+    if (FHooks.CheckForUpdates)
+        check = [this](QWidget *AOwner) { FHooks.CheckForUpdates(AOwner, false); };
+    TOptionsForm::ShowOptions(this, check);
+    if (const TPlixGlobal *g = PlixGlobal(); g && g->NeedsRestart()) {
+        TPlixDialogs::ShowInformation(this, misc(54));
+        close();
+    }
+}
+
+// --- the join -----------------------------------------------------------------------------------
+
+bool TTavloMainForm::JoinRunning() const
+{
+    return FProgressForm != nullptr;
+}
+
+void TTavloMainForm::JoinActionExecute()
+{
+    if (FProgressForm || FJoin->IsRunning())
+        return;
+    FMinimized = false;
+    FJoinEnded = false;
+    FJoinResult.clear();
+    FJoin->Rows = FModel->Filenames();
+    FJoin->ActiveEncoderMode = ActiveEncoderMode();
+    FJoin->Settings = FEncoderSettings;
+    const TOrskRegistryUnit *r = reg();
+    FJoin->WarnMixedFileModes = r ? r->GetBoolean(QStringLiteral("WarnMixedFileModes")) : true;
+    FJoin->InsertSilenceSeconds = r ? r->GetInteger(QStringLiteral("InsertSilenceSeconds"), 0) : 0;
+    FJoin->EncoderFolder = TPlixGlobal::GetEncoderPaths();
+    if (!FJoin->JoinActionExecute())
+        return;
+
+    // The join opened its progress view; show it modally until it closes.
+    if (FProgressForm) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        TPlixDialogs::Exec(FProgressForm);
+        QApplication::restoreOverrideCursor();
+        delete FProgressForm;
+        FProgressForm = nullptr;
+    }
+    setWindowTitle(FBaseTitle);
+    if (FJoin->Aborted() || !FJoinEnded)
+        return;
+    RunFollowUpSteps(FJoinResult);
+}
+
+void TTavloMainForm::OnProgressChanged(const JoinProgressView &AView)
+{
+    if (!FProgressForm) {
+        FProgressForm = new TTranscodeProgressForm(this);
+        FProgressForm->setWindowModality(Qt::ApplicationModal);
+        FProgressForm->AttachActions(Action(QStringLiteral("StopThreadAction")),
+                                     Action(QStringLiteral("MinimizeAction")));
+    }
+    FProgressForm->Apply(AView);
+    // The window title stands in for the taskbar's progress.
+    if (AView.TaskbarShown && AView.TaskbarMax > 0)
+        setWindowTitle(Format(QStringLiteral("%d%% - %s"),
+                              {static_cast<int>(RoundHalfEven(100.0 * AView.TaskbarPosition / AView.TaskbarMax)),
+                               FBaseTitle}));
+}
+
+void TTavloMainForm::OnProgressClosed()
+{
+    if (FProgressForm)
+        FProgressForm->done(QDialog::Accepted);
+    setWindowTitle(FBaseTitle);
+}
+
+void TTavloMainForm::StopThreadActionExecute()
+{
+    FJoin->StopThreadActionExecute();
+}
+
+void TTavloMainForm::MinimizeActionExecute()
+{
+    FMinimized = true;
+    showMinimized();
+}
+
+bool TTavloMainForm::WriteResultTags(const QString &AResultFilename)
+{
+    if (FHooks.WriteResultTags)
+        return FHooks.WriteResultTags(AResultFilename, TagValues());
+    TTavloLog::WriteLogEvent(Format(QStringLiteral("Tags not written (no tag writer yet): %s"), {AResultFilename}),
+                             TLogEventLevel::lelWarning);
+    return false;
+}
+
+bool TTavloMainForm::CreateResultCueSheet(const QString &AResultFilename)
+{
+    if (!FGenerateCueCheckBox->isChecked())
+        return false;
+    if (!FHooks.CreateResultCueSheet) {
+        TTavloLog::WriteLogEvent(Format(QStringLiteral("CUE sheet not written (no CUE writer yet): %s"),
+                                        {AResultFilename}),
+                                 TLogEventLevel::lelWarning);
+        return false;
+    }
+    const TOrskRegistryUnit *r = reg();
+    return FHooks.CreateResultCueSheet(AResultFilename, FModel->Entries(), TagValues(),
+                                       r ? r->GetInteger(QStringLiteral("InsertSilenceSeconds"), 0) : 0);
+}
+
+int TTavloMainForm::AnalyseResultFile(const QString &AResultFilename)
+{
+    if (!FPostAnalyseCheckBox->isChecked())
+        return -1;
+    if (!FHooks.AnalyseResultFile) {
+        TTavloLog::WriteLogEvent(Format(QStringLiteral("Not analysed (no analyser yet): %s"), {AResultFilename}),
+                                 TLogEventLevel::lelWarning);
+        return -1;
+    }
+    return FHooks.AnalyseResultFile(AResultFilename);
+}
+
+void TTavloMainForm::RunFollowUpSteps(const QString &AResultFilename)
+{
+    // Nothing to describe when every source failed (the error box said why).
+    if (!FJoin->LastOutputWritten()) {
+        emit JoinFollowUpDone();
+        return;
+    }
+    WriteResultTags(AResultFilename);
+    const bool cue = CreateResultCueSheet(AResultFilename);
+    const int analysis = AnalyseResultFile(AResultFilename);
+    if (FMinimized) {
+        showNormal();
+        raise();
+        activateWindow();
+    }
+    // Sources that failed were not joined, whatever the list holds.
+    QSet<QString> failed;
+    for (const TEncoderErrorItem &item : FJoin->LastErrorItems())
+        failed.insert(item.Filename);
+    int joined = 0;
+    for (const QString &file : FModel->Filenames())
+        if (!failed.contains(file))
+            ++joined;
+    TPlixSummaryForm::ShowSummary(this, AResultFilename, joined, analysis >= 0, analysis == 0, cue);
+    emit JoinFollowUpDone();
+}
+
+// --- life cycle -----------------------------------------------------------------------------------
+
+void TTavloMainForm::showEvent(QShowEvent *AEvent)
+{
+    QMainWindow::showEvent(AEvent);
+    if (!FUpdateCheckDone && FHooks.CheckForUpdates && reg()
+        && reg()->GetBoolean(QStringLiteral("AutoCheckForUpdates"))) {
+        FUpdateCheckDone = true;
+        QTimer::singleShot(0, this, [this] { FHooks.CheckForUpdates(this, true); });
+    }
+}
+
+void TTavloMainForm::closeEvent(QCloseEvent *AEvent)
+{
+    if (FProgressForm || FAddJob) {
+        AEvent->ignore();
+        return;
+    }
+    const TPlixGlobal *g = PlixGlobal();
+    if (!(g && g->NeedsRestart()) && !TPlixDialogs::AskYesNo(this, misc(13))) {
+        AEvent->ignore();
+        return;
+    }
+    SaveSettings();
+    if (TPlixGlobal *global = PlixGlobal())
+        global->StoreFormDimensions(this);
+    AEvent->accept();
+}

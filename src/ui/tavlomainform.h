@@ -1,0 +1,157 @@
+#pragma once
+// The program's main window: the list of files to join, the output panel (the
+// format, its settings, "Join files..."), the tag panel of the result, the
+// toolbar and the context menu. It runs the join with its progress window and
+// the steps after it, ending in the summary.
+#include "idroplistener.h"
+#include "join/encodeparams.h"
+#include "mainlistentry.h"
+#include "tavlomainformhooks.h"
+
+#include <QMainWindow>
+
+class JoinCommand;
+struct JoinProgressView;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+class QSplitter;
+class QToolBar;
+class TAddFilesJob;
+class TMainListModel;
+class TSmallProgressForm;
+class TTranscodeProgressForm;
+class TVexaDragVirtualStringTree;
+
+class TTavloMainForm : public QMainWindow, public IDropListener
+{
+    Q_OBJECT
+public:
+    explicit TTavloMainForm(const TTavloMainFormHooks &AHooks = DefaultMainFormHooks(), QWidget *AParent = nullptr);
+    ~TTavloMainForm() override;
+
+    // The output format box's selection as a mode (emUnknown without selection).
+    TEncoderMode ActiveEncoderMode() const;
+    static TEncoderMode ModeAtPosition(int APosition);
+    static int PositionOfMode(TEncoderMode AMode);
+
+    // --- the list -----------------------------------------------------------
+    TMainListModel *ListModel() const { return FModel; }
+    TVexaDragVirtualStringTree *FileList() const { return FList; }
+    // Adds files (or, with ADropRules, dropped files and folders) behind row
+    // AInsertAfter (-1: at the end), in order, showing progress for long
+    // additions; returns when done. False when the library raised an error.
+    bool AddItems(const QStringList &AItems, bool ADropRules, int AInsertAfter = -1);
+    QString HeaderLineText() const;
+
+    // --- actions --------------------------------------------------------------
+    void AddFilesActionExecute();
+    void AddFoldersActionExecute();
+    void RemoveActionExecute();
+    void OptionsActionExecute();
+    void JoinActionExecute();
+    void StopThreadActionExecute();
+    void MinimizeActionExecute();
+    void EncoderOptionsActionExecute();
+    void EncodeToComboBoxChange();
+    QAction *Action(const QString &AName) const;
+
+    // --- the tag panel ----------------------------------------------------------
+    void PrefillTagPanel();
+    TResultTagValues TagValues() const;
+    // Leaving one of the text edits: capitalises its text when asked.
+    void TitleEditExit(QLineEdit *AEdit);
+    static QString GetWeightenedString(const QList<TMainListEntry> &ARows, bool AGenre);
+    static int GetWeightenedInteger(const QList<TMainListEntry> &ARows);
+
+    // --- settings --------------------------------------------------------------
+    void LoadSettings();
+    void SaveSettings();
+    const TEncodeParams &EncoderSettings() const { return FEncoderSettings; }
+    TEncodeParams &EncoderSettings() { return FEncoderSettings; }
+
+    // Busy with a join (the progress window is open).
+    bool JoinRunning() const;
+    JoinCommand *Join() const { return FJoin; }
+    TTranscodeProgressForm *ProgressForm() const { return FProgressForm; }
+
+    // IDropListener
+    void DisplayDropIndexDebug(int AIndex) override;
+    void OnFileDroppedAdd(const QString &AFilename) override;
+    void OnFileDroppedInsert(const QString &AFilename, int AAtIndex) override;
+    void OnFileDroppedDone(int ANumberOfDroppedItems) override;
+    void OnFileDroppedStart(bool AInsertDrop, int ADropPosition) override;
+    void PendingRepaint() override;
+
+signals:
+    // The steps after a join ran; the summary was shown (tests).
+    void JoinFollowUpDone();
+
+protected:
+    void closeEvent(QCloseEvent *AEvent) override;
+    void showEvent(QShowEvent *AEvent) override;
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
+private:
+    void CreateActions();
+    void CreateToolBar();
+    QWidget *CreateListArea();
+    QWidget *CreateSidePanel();
+    void CreateContextMenu();
+    void InitAudioLibrary();
+    void UpdateActions();
+    void UpdateHeaderLine();
+    void LoadColumns();
+    void SaveColumns();
+    void OnProgressChanged(const JoinProgressView &AView);
+    void OnProgressClosed();
+    // The steps after a join that was not cancelled (Part of "Join files...").
+    void RunFollowUpSteps(const QString &AResultFilename);
+    bool WriteResultTags(const QString &AResultFilename);
+    bool CreateResultCueSheet(const QString &AResultFilename);
+    // -1: not analysed; 0: good; 1: not good.
+    int AnalyseResultFile(const QString &AResultFilename);
+    QString AllAudioFilesFilter() const;
+
+    TTavloMainFormHooks FHooks;
+    TMainListModel *FModel = nullptr;
+    TVexaDragVirtualStringTree *FList = nullptr;
+    QLabel *FHeaderLabel = nullptr;
+    QToolBar *FToolBar = nullptr;
+    QMenu *FContextMenu = nullptr;
+    QSplitter *FSplitter = nullptr;
+    QWidget *FSidePanel = nullptr;
+    QComboBox *FEncodeToComboBox = nullptr;
+    QLabel *FSettingsDescriptionLabel = nullptr;
+    QCheckBox *FPostAnalyseCheckBox = nullptr;
+    QCheckBox *FGenerateCueCheckBox = nullptr;
+    QLineEdit *FTitleEdit = nullptr;
+    QLineEdit *FArtistEdit = nullptr;
+    QLineEdit *FAlbumEdit = nullptr;
+    QLineEdit *FGenreEdit = nullptr;
+    QSpinBox *FYearEdit = nullptr;
+    QSpinBox *FTrackEdit = nullptr;
+    QLineEdit *FCommentEdit = nullptr;
+    QCheckBox *FCapitalizeCheckBox = nullptr;
+
+    TEncodeParams FEncoderSettings;
+    JoinCommand *FJoin = nullptr;
+    TTranscodeProgressForm *FProgressForm = nullptr;
+    bool FMinimized = false;
+    bool FJoinEnded = false;
+    QString FJoinResult;
+    QString FBaseTitle;
+    bool FBASSInited = false;
+    QString FNoFilesCaption;
+    QString FNoFilesDesc;
+    // Rows behind which dropped files are inserted (-1: appended).
+    int FInsertNode = -1;
+    QStringList FDropItems;
+    TAddFilesJob *FAddJob = nullptr;
+    bool FUpdateCheckDone = false;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// The steps and windows the main window takes from other parts of the
+// program. Each is plugged in at one place, DefaultMainFormHooks(); while one
+// is missing, the window hides the control that would start it and skips the
+// step (and says so in the log) instead of pretending it happened.
+#include "join/encodeparams.h"
+#include "mainlistentry.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+// The tag panel's values as a join's follow-up steps take them.
+struct TResultTagValues {
+    QString Title;
+    QString Artist;
+    QString Album;
+    QString Genre;
+    QString Comment;
+    int Year = -1;  // > 0: written
+    int Track = -1; // >= 0: written
+};
+
+struct TTavloMainFormHooks {
+    // The capitaliser of the tag panel (text, "Capitalize words" checked) -> text.
+    std::function<QString(const QString &AText, bool AUseCapitalizer)> DoCapitalize;
+    // Writes the panel's tags into the joined file; true when written.
+    std::function<bool(const QString &AResultFilename, const TResultTagValues &ATags)> WriteResultTags;
+    // Writes the CUE sheet beside the joined file; true when written.
+    std::function<bool(const QString &AResultFilename, const QList<TMainListEntry> &ARows,
+                       const TResultTagValues &ATags, int ASilenceSeconds)>
+        CreateResultCueSheet;
+    // The silent analysis of the joined file: the first entry of its pass/fail
+    // list (0 good, 1 not good), or -1 when the file was not analysed.
+    std::function<int(const QString &AResultFilename)> AnalyseResultFile;
+    // The settings dialog of an output format on the window's records; true after OK.
+    std::function<bool(QWidget *AOwner, TEncoderMode AMode, TEncodeParams &ASettings)> EncoderSettings;
+    // The "Add Folders" dialog: fills AFiles, true after OK.
+    std::function<bool(QWidget *AOwner, QStringList &AFiles)> AddFolder;
+    // The file properties window for one file.
+    std::function<void(QWidget *AOwner, const QString &AFilename)> ShowProperties;
+    // The analyser window for the given files.
+    std::function<void(QWidget *AOwner, const QStringList &AFiles)> Analyse;
+    // The update check (from the options window, and automatically on showing when set).
+    std::function<void(QWidget *AOwner, bool AAutomatic)> CheckForUpdates;
+};
+
+// What the program offers today.
+TTavloMainFormHooks DefaultMainFormHooks();

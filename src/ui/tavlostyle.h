@@ -1,0 +1,28 @@
+#pragma once
+// The program's look: a calm blue-grey palette on the Fusion style, the colours
+// the lists and gradient panels use, and icons from the desktop's theme with
+// Qt's own pictures as the fallback.
+#include <QColor>
+#include <QIcon>
+#include <QStyle>
+
+class QApplication;
+
+class TTavloStyle
+{
+public:
+    // Puts the palette and the style on the whole application.
+    static void Apply(QApplication &AApp);
+
+    static QColor WindowColor();       // list cells
+    static QColor AlternateRowColor(); // even rows and the sorted column
+    static QColor ListTextColor();     // text of the list cells
+    static QColor PanelColor();        // background of side panels
+    static QColor GradientTop();       // gradient header panels
+    static QColor GradientBottom();
+    static QColor HeaderTextColor();   // text on a gradient panel
+    static QColor AccentColor();       // selection, default buttons
+
+    // A theme icon by its freedesktop name, else Qt's standard picture.
+    static QIcon Icon(const char *AThemeName, QStyle::StandardPixmap AFallback);
+};

@@ -1,0 +1,196 @@
+// Joining from the main window: the checks and questions before a join, the
+// save dialog, the progress window, Cancel, and the summary at the end.
+#include "guifixture.h"
+#include "testsupport.h"
+
+#include "core/format.h"
+#include "core/orskregistryunit.h"
+#include "core/plixglobal.h"
+#include "join/joincommand.h"
+#include "ui/plixsummaryform.h"
+#include "ui/tavlomainform.h"
+#include "ui/transcodeprogressform.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QDir>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+struct SummarySeen {
+    bool shown = false;
+    QString result;
+    QString file;
+    bool analysisVisible = false;
+    bool cueVisible = false;
+};
+
+class JoinTest : public GuiFixture
+{
+protected:
+    void TearDown() override
+    {
+        FForm.reset();
+        GuiFixture::TearDown();
+    }
+    void Open(const TTavloMainFormHooks &AHooks = DefaultMainFormHooks())
+    {
+        FForm = std::make_unique<TTavloMainForm>(AHooks);
+        FForm->show();
+        // The summary is read and closed at once; every other window runs for real.
+        TPlixDialogs::SetExecHook([this](QDialog *ADialog) {
+            if (auto *summary = qobject_cast<TPlixSummaryForm *>(ADialog)) {
+                summary->show();
+                FSummary.shown = true;
+                FSummary.result = summary->ResultLabel()->text();
+                FSummary.file = summary->ResultFileEdit()->text();
+                FSummary.analysisVisible = summary->AnalysisLabel()->isVisible();
+                FSummary.cueVisible = summary->CueLabel()->isVisible();
+                return int(QDialog::Accepted);
+            }
+            if (auto *progress = qobject_cast<TTranscodeProgressForm *>(ADialog)) {
+                FProgressSeen = true;
+                if (FOnProgress)
+                    FOnProgress(progress);
+            }
+            return ADialog->exec();
+        });
+    }
+    void SelectFormat(TEncoderMode AMode)
+    {
+        FForm->findChild<QComboBox *>(QStringLiteral("EncodeToComboBox"))
+            ->setCurrentIndex(TTavloMainForm::PositionOfMode(AMode));
+    }
+
+    std::unique_ptr<TTavloMainForm> FForm;
+    SummarySeen FSummary;
+    bool FProgressSeen = false;
+    std::function<void(TTranscodeProgressForm *)> FOnProgress;
+};
+
+} // namespace
+
+TEST_F(JoinTest, ChecksBeforeTheJoinStopWithTheirMessages)
+{
+    Open();
+    const QString wav = MakeWav(QStringLiteral("a.wav"), 0.2);
+    ASSERT_TRUE(FForm->AddItems({wav}, false));
+    FForm->JoinActionExecute();
+    EXPECT_EQ(FMessages, QStringList{Misc(35)});
+    EXPECT_EQ(FSaveCalls, 0);
+
+    // Lossless and lossy together ask first; No stops without a message.
+    const QString mp3 = MakeMp3(QStringLiteral("b.mp3"), 0.5, QStringLiteral("A"), QStringLiteral("T"),
+                                QStringLiteral("L"), 2000);
+    if (mp3.isEmpty())
+        GTEST_SKIP() << "lame is not installed";
+    ASSERT_TRUE(FForm->AddItems({mp3}, false));
+    FMessages.clear();
+    FAnswer = [](const QString &) { return false; };
+    FForm->JoinActionExecute();
+    EXPECT_EQ(FMessages, QStringList{QStringLiteral("Mixed file types. Continue?")});
+    EXPECT_EQ(FSaveCalls, 0);
+
+    // Without the warning there is no question; cancelling the save dialog stops with its message.
+    PlixGlobal()->Reg()->SetBoolean(QStringLiteral("WarnMixedFileModes"), false);
+    SelectFormat(emToMP3);
+    FMessages.clear();
+    FSaveAs.clear();
+    FForm->JoinActionExecute();
+    EXPECT_EQ(FSaveCalls, 1);
+    EXPECT_EQ(FSaveDefault, QStringLiteral("joined.mp3"));
+    EXPECT_EQ(FMessages, QStringList{Misc(34)});
+    EXPECT_FALSE(FSummary.shown);
+}
+
+TEST_F(JoinTest, AJoinToMP3EndsInTheSummaryWithTheCueSheetItWrote)
+{
+    if (!testsupport::haveTool(QStringLiteral("lame")))
+        GTEST_SKIP() << "lame is not installed";
+    // A stand-in CUE writer, so that the step and its line in the summary are seen.
+    TTavloMainFormHooks hooks;
+    QStringList cueRows;
+    hooks.CreateResultCueSheet = [&cueRows](const QString &AResult, const QList<TMainListEntry> &ARows,
+                                            const TResultTagValues &, int) {
+        for (const TMainListEntry &e : ARows)
+            cueRows << e.Filename;
+        QFile cue(AResult + QStringLiteral(".cue"));
+        return cue.open(QIODevice::WriteOnly) && cue.write("FILE\r\n") > 0;
+    };
+    Open(hooks);
+    SelectFormat(emToMP3);
+    const QStringList sources{MakeWav(QStringLiteral("one.wav"), 1.0, 1), MakeWav(QStringLiteral("two.wav"), 1.5, 2)};
+    ASSERT_TRUE(FForm->AddItems(sources, false));
+    FSaveAs = Dir() + QStringLiteral("out/joined.mp3");
+    QDir().mkpath(Dir() + QStringLiteral("out"));
+    QStringList labelsSeen;
+    FOnProgress = [&labelsSeen](TTranscodeProgressForm *AForm) {
+        labelsSeen << AForm->windowTitle();
+        EXPECT_EQ(AForm->OverallBar()->maximum(), 2);
+        EXPECT_TRUE(AForm->MinimizeButton()->isVisibleTo(AForm));
+    };
+    const QString titleBefore = FForm->windowTitle();
+    FForm->JoinActionExecute();
+
+    EXPECT_TRUE(FProgressSeen);
+    EXPECT_EQ(labelsSeen, QStringList{Format(Misc(3), {2, QStringLiteral("MP3")})});
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(FSummary.shown);
+    EXPECT_EQ(FSummary.result, Format(Misc(36), {2}));
+    EXPECT_EQ(FSummary.file, FSaveAs);
+    EXPECT_TRUE(FSummary.cueVisible);
+    EXPECT_FALSE(FSummary.analysisVisible); // no analysis: the CUE line takes its place
+    EXPECT_EQ(cueRows, sources);
+    EXPECT_TRUE(QFile::exists(FSaveAs + QStringLiteral(".cue")));
+    EXPECT_EQ(testsupport::ffprobeCodec(FSaveAs), QStringLiteral("mp3"));
+    EXPECT_NEAR(testsupport::ffprobeDuration(FSaveAs), 2.5, 0.15);
+    EXPECT_EQ(FForm->windowTitle(), titleBefore); // the progress in the title is gone
+}
+
+TEST_F(JoinTest, WithoutACueWriterTheSummaryClaimsNoCueSheet)
+{
+    Open();
+    SelectFormat(emToWAVE);
+    ASSERT_TRUE(FForm->AddItems({MakeWav(QStringLiteral("a.wav"), 0.3), MakeWav(QStringLiteral("b.wav"), 0.3)},
+                                false));
+    FSaveAs = Dir() + QStringLiteral("joined.wav");
+    FForm->JoinActionExecute();
+    ASSERT_TRUE(FSummary.shown);
+    EXPECT_FALSE(FSummary.cueVisible);
+    EXPECT_FALSE(FSummary.analysisVisible);
+    EXPECT_FALSE(QFile::exists(Dir() + QStringLiteral("joined.cue")));
+    EXPECT_FALSE(FForm->findChild<QWidget *>(QStringLiteral("GenerateCueCheckBox"))->isVisibleTo(FForm.get()));
+}
+
+TEST_F(JoinTest, CancelAsksWhileTheJoinWaitsAndLeavesNoOutput)
+{
+    Open();
+    SelectFormat(emToWAVE);
+    QStringList sources;
+    for (int i = 0; i < 3; ++i)
+        sources << MakeWav(Format(QStringLiteral("long%d.wav"), {i}), 30, i);
+    ASSERT_TRUE(FForm->AddItems(sources, false));
+    FSaveAs = Dir() + QStringLiteral("cancelled.wav");
+    FAnswer = [this](const QString &AText) {
+        EXPECT_EQ(AText, Misc(1));
+        EXPECT_TRUE(FForm->Join()->IsRunning());
+        return true;
+    };
+    FOnProgress = [](TTranscodeProgressForm *AForm) {
+        QTimer::singleShot(50, AForm, [AForm] { AForm->CancelButton()->click(); });
+    };
+    FForm->JoinActionExecute();
+    EXPECT_TRUE(FProgressSeen);
+    EXPECT_TRUE(FForm->Join()->Aborted());
+    ASSERT_TRUE(WaitFor([this] { return !FForm->Join()->IsRunning(); }));
+    EXPECT_FALSE(QFile::exists(FSaveAs));
+    EXPECT_FALSE(FSummary.shown);
+    EXPECT_EQ(FMessages, QStringList{Misc(1)});
+}

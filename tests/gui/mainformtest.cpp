@@ -1,0 +1,201 @@
+// The main window's list: adding files (rows from the audio file library and
+// the decoder), drops from the file manager, removing, the actions' states.
+#include "guifixture.h"
+
+#include "core/format.h"
+#include "ui/mainlistmodel.h"
+#include "ui/tavlomainform.h"
+#include "ui/vexadragvirtualstringtree.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTimer>
+
+namespace {
+
+class MainFormTest : public GuiFixture
+{
+protected:
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        // Stand-ins for the properties and analyser windows, so that their actions show.
+        TTavloMainFormHooks hooks;
+        hooks.ShowProperties = [this](QWidget *, const QString &AFile) { FOpened << AFile; };
+        hooks.Analyse = [this](QWidget *, const QStringList &AFiles) { FOpened << AFiles; };
+        FForm = std::make_unique<TTavloMainForm>(hooks);
+        FForm->show();
+    }
+    void TearDown() override
+    {
+        FForm.reset();
+        GuiFixture::TearDown();
+    }
+    QStringList Rows() const { return FForm->ListModel()->Filenames(); }
+    QPoint RowCenter(int ARow) const
+    {
+        return FForm->FileList()->visualRect(FForm->ListModel()->index(ARow, 0)).center();
+    }
+    QPoint BelowRows() const { return QPoint(5, FForm->FileList()->viewport()->height() - 3); }
+    bool Enabled(const char *AAction) const { return FForm->Action(QString::fromLatin1(AAction))->isEnabled(); }
+
+    std::unique_ptr<TTavloMainForm> FForm;
+    QStringList FOpened;
+};
+
+} // namespace
+
+TEST_F(MainFormTest, AddedFilesShowTheLibrarysPropertiesAndTheDecodedLength)
+{
+    const QString a = MakeMp3(QStringLiteral("a.mp3"), 3, QStringLiteral("Artist A"), QStringLiteral("Song A"),
+                              QStringLiteral("Album X"), 2001);
+    if (a.isEmpty())
+        GTEST_SKIP() << "lame is not installed";
+    const QString b = MakeMp3(QStringLiteral("b.mp3"), 2, QStringLiteral("Artist B"), QStringLiteral("Song B"),
+                              QStringLiteral("Album X"), 2001);
+    const QString c = MakeWav(QStringLiteral("c.wav"), 1.5);
+    EXPECT_EQ(FForm->HeaderLineText(), Misc(21));
+    ASSERT_TRUE(FForm->AddItems({a, b, c}, false));
+    ASSERT_EQ(Rows(), (QStringList{a, b, c}));
+
+    const TMainListEntry &e = FForm->ListModel()->Entry(0);
+    EXPECT_EQ(e.Artist, QStringLiteral("Artist A"));
+    EXPECT_EQ(e.Title, QStringLiteral("Song A"));
+    EXPECT_EQ(e.Album, QStringLiteral("Album X"));
+    EXPECT_EQ(e.Year, 2001);
+    EXPECT_EQ(e.Bitrate, 128);
+    EXPECT_EQ(e.Duration, 3);
+    EXPECT_EQ(e.FileSize, QFileInfo(a).size());
+    EXPECT_NEAR(e.PlayLength, 3.0, 0.1);
+    // The WAV length is exact: 1.5 s of samples.
+    EXPECT_DOUBLE_EQ(FForm->ListModel()->Entry(2).PlayLength, 1.5);
+    const auto cell = [this](int ARow, int ACol) {
+        return FForm->ListModel()->index(ARow, ACol).data().toString();
+    };
+    EXPECT_EQ(cell(0, TMainListModel::colLength), QStringLiteral("00:03"));
+    EXPECT_EQ(cell(0, TMainListModel::colBitrate), QStringLiteral("128 kbps"));
+    EXPECT_EQ(cell(0, TMainListModel::colYear), QStringLiteral("2001"));
+
+    // The tag panel is prefilled with what occurs more than once.
+    EXPECT_EQ(FForm->findChild<QLineEdit *>(QStringLiteral("AlbumEdit"))->text(), QStringLiteral("Album X"));
+    EXPECT_EQ(FForm->findChild<QSpinBox *>(QStringLiteral("YearEdit"))->value(), 2001);
+    EXPECT_EQ(FForm->HeaderLineText(), Format(Misc(45), {3, 0}));
+}
+
+TEST_F(MainFormTest, DroppedFilesAndFoldersGoBehindTheRowTheyLandOnInTheirOrder)
+{
+    QStringList rows;
+    for (const char *n : {"r0.wav", "r1.wav", "r2.wav"})
+        rows << MakeWav(QString::fromLatin1(n), 0.2);
+    ASSERT_TRUE(FForm->AddItems(rows, false));
+    const QString x = MakeWav(QStringLiteral("x.wav"), 0.2);
+    const QString y = MakeWav(QStringLiteral("y.WAV"), 0.2);
+    const QString z = MakeWav(QStringLiteral("z.wav"), 0.2);
+    QFile notes(Dir() + QStringLiteral("notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not audio");
+    notes.close();
+
+    // Three files (and a text file, which is skipped) dropped on the second row.
+    FForm->FileList()->DropFiles({x, notes.fileName(), y, z}, RowCenter(1));
+    ASSERT_TRUE(WaitFor([this] { return Rows().size() == 6; }));
+    EXPECT_EQ(Rows(), (QStringList{rows[0], rows[1], x, y, z, rows[2]}));
+
+    // A folder dropped on a row brings its audio files (subfolders included,
+    // hidden ones not) behind it; dropped below the rows, they are appended.
+    QDir(Dir()).mkpath(QStringLiteral("album/cd2"));
+    QDir(Dir()).mkpath(QStringLiteral("album/.hidden"));
+    const QString f1 = MakeWav(QStringLiteral("album/f1.wav"), 0.2);
+    const QString f2 = MakeWav(QStringLiteral("album/cd2/f2.wav"), 0.2);
+    MakeWav(QStringLiteral("album/.hidden/f3.wav"), 0.2);
+    QFile(Dir() + QStringLiteral("album/empty.mp3")).open(QIODevice::WriteOnly);
+    FForm->FileList()->DropFiles({Dir() + QStringLiteral("album")}, RowCenter(0));
+    ASSERT_TRUE(WaitFor([this] { return Rows().size() == 8; }));
+    const QStringList fromFolder = Rows().mid(1, 2);
+    EXPECT_EQ(QSet<QString>(fromFolder.begin(), fromFolder.end()), (QSet<QString>{f1, f2}));
+    EXPECT_EQ(Rows().at(0), rows[0]);
+    EXPECT_EQ(Rows().mid(3), (QStringList{rows[1], x, y, z, rows[2]}));
+
+    const QStringList before = Rows();
+    FForm->FileList()->DropFiles({Dir() + QStringLiteral("album")}, BelowRows());
+    ASSERT_TRUE(WaitFor([this] { return Rows().size() == 10; }));
+    EXPECT_EQ(Rows().mid(0, 8), before);
+    const QStringList appended = Rows().mid(8);
+    EXPECT_EQ(QSet<QString>(appended.begin(), appended.end()), (QSet<QString>{f1, f2}));
+
+    // A single picture is ignored.
+    QFile(Dir() + QStringLiteral("cover.gif")).open(QIODevice::WriteOnly);
+    FForm->FileList()->DropFiles({Dir() + QStringLiteral("cover.gif")}, BelowRows());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Rows().size(), 10);
+}
+
+TEST_F(MainFormTest, RemovingAndMovingFollowTheSelection)
+{
+    QStringList rows;
+    for (int i = 0; i < 5; ++i)
+        rows << MakeWav(Format(QStringLiteral("m%d.wav"), {i}), 0.1);
+    ASSERT_TRUE(FForm->AddItems(rows, false));
+    TVexaDragVirtualStringTree *list = FForm->FileList();
+    EXPECT_FALSE(Enabled("RemoveAction"));
+
+    list->SelectRows({1, 3});
+    EXPECT_TRUE(Enabled("RemoveAction"));
+    EXPECT_FALSE(Enabled("PropertiesAction")); // only for exactly one row
+    EXPECT_TRUE(Enabled("MoveDownAction"));
+    FForm->Action(QStringLiteral("MoveDownAction"))->trigger();
+    EXPECT_EQ(Rows(), (QStringList{rows[0], rows[2], rows[1], rows[4], rows[3]}));
+    EXPECT_EQ(list->SelectedRows(), (QList<int>{2, 4}));
+    EXPECT_FALSE(Enabled("MoveDownAction")); // the last row is selected
+    EXPECT_TRUE(Enabled("MoveUpAction"));
+    EXPECT_EQ(FForm->HeaderLineText(), Format(Misc(45), {5, 2}));
+
+    FForm->Action(QStringLiteral("RemoveAction"))->trigger();
+    EXPECT_EQ(Rows(), (QStringList{rows[0], rows[2], rows[4]}));
+    EXPECT_EQ(FForm->HeaderLineText(), Format(Misc(45), {3, 0}));
+    list->SelectRows({1});
+    EXPECT_TRUE(Enabled("PropertiesAction"));
+    FForm->Action(QStringLiteral("PropertiesAction"))->trigger();
+    EXPECT_EQ(FOpened, QStringList{rows[2]});
+    // Analyse takes the selected rows, or every row when none is selected.
+    FForm->Action(QStringLiteral("AnalyseAction"))->trigger();
+    list->SelectNone();
+    FForm->Action(QStringLiteral("AnalyseAction"))->trigger();
+    EXPECT_EQ(FOpened, (QStringList{rows[2], rows[2], rows[0], rows[2], rows[4]}));
+    list->SelectRows({0});
+    EXPECT_FALSE(Enabled("MoveUpAction"));
+    FForm->Action(QStringLiteral("SelectAllAction"))->trigger();
+    FForm->Action(QStringLiteral("RemoveAction"))->trigger();
+    EXPECT_EQ(FForm->HeaderLineText(), Misc(21));
+    EXPECT_FALSE(Enabled("AnalyseAction"));
+}
+
+TEST_F(MainFormTest, AddingHundredsOfFilesKeepsTheWindowResponsiveAndTheOrder)
+{
+    QStringList files;
+    for (int i = 0; i < 300; ++i)
+        files << MakeWav(Format(QStringLiteral("many%.3d.wav"), {i}), 0.05, i % 7);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(0);
+    ASSERT_TRUE(FForm->AddItems(files, false));
+    ticker.stop();
+    EXPECT_EQ(Rows(), files);
+    EXPECT_GT(ticks, 0); // the event loop ran while the files were read
+}
+
+TEST_F(MainFormTest, AMissingFileStopsTheAdditionWithTheLibrarysError)
+{
+    const QString a = MakeWav(QStringLiteral("a.wav"), 0.1);
+    const QString b = MakeWav(QStringLiteral("b.wav"), 0.1);
+    EXPECT_FALSE(FForm->AddItems({a, Dir() + QStringLiteral("gone.wav"), b}, false));
+    EXPECT_EQ(Rows(), QStringList{a});
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_TRUE(FMessages.constFirst().contains(QStringLiteral("gone.wav")));
+}
