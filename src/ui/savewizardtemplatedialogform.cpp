@@ -26,6 +26,7 @@ TSaveWizardTemplateDialogForm::TSaveWizardTemplateDialogForm(QWidget *AParent)
     FList->setSelectionBehavior(QAbstractItemView::SelectRows);
     FList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FList->setMinimumHeight(289);
+    FList->setMinimumWidth(340);
     FList->header()->setStretchLastSection(true);
     Body()->addWidget(FList);
 

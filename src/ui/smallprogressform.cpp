@@ -42,7 +42,7 @@ TSmallProgressForm::TSmallProgressForm(QWidget *AOwner)
     connect(FCancelButton, &QPushButton::clicked, this, &TSmallProgressForm::CancelClicked);
     if (const TPlixGlobal *g = PlixGlobal(); g && g->TM())
         g->TM()->Translate(this);
-    setMinimumWidth(428);
+    FStatusLabel->setMinimumWidth(404); // a fixed dialog about 428 pixels wide
     grid->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -89,7 +89,8 @@ TTranscodeProgressForm::TTranscodeProgressForm(QWidget *AParent)
 
     if (const TPlixGlobal *g = PlixGlobal(); g && g->TM())
         g->TM()->Translate(this);
-    setMinimumWidth(432);
+    // A fixed dialog, at least 432 pixels wide; longer texts widen it rather than being cut.
+    panel->setMinimumWidth(432);
     outer->setSizeConstraint(QLayout::SetFixedSize);
 }
 

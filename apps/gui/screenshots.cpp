@@ -1,0 +1,143 @@
+// nimbal-screenshots: opens the program's windows on the given audio files and
+// saves a picture of each into a folder: the main window (empty and filled),
+// the options window, the language chooser, the join's progress window and the
+// summary. scripts/screenshots.sh runs it under Xvfb with a scratch home.
+//
+//   nimbal-screenshots OUTPUT_FOLDER AUDIO_FILE...
+#include "core/gui/plixapplication.h"
+#include "i18n/orsktranslationerror.h"
+#include "i18n/plixstartup.h"
+#include "join/encoderpresets.h"
+#include "join/encodinghelpers.h"
+#include "ui/optionsform.h"
+#include "ui/plixdialogs.h"
+#include "ui/plixsummaryform.h"
+#include "ui/savewizardtemplatedialogform.h"
+#include "ui/tavlomainform.h"
+#include "ui/tavlostyle.h"
+#include "ui/transcodeprogressform.h"
+#include "ui/vexadragvirtualstringtree.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextStream>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+QString gOutput;
+int gFailures = 0;
+
+void settle(int AMs = 150)
+{
+    QEventLoop loop;
+    QTimer::singleShot(AMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void save(QWidget *AWidget, const QString &AName)
+{
+    settle();
+    const QString path = gOutput + AName + QStringLiteral(".png");
+    if (!AWidget->grab().save(path)) {
+        ++gFailures;
+        QTextStream(stderr) << "could not save " << path << '\n';
+        return;
+    }
+    QTextStream(stdout) << path << '\n';
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    TPlixApplication app(argc, argv);
+    TTavloStyle::Apply(app);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() < 3) {
+        QTextStream(stderr) << "usage: nimbal-screenshots OUTPUT_FOLDER AUDIO_FILE AUDIO_FILE...\n";
+        return 2;
+    }
+    gOutput = QDir(args.first()).absolutePath() + QLatin1Char('/');
+    QDir().mkpath(gOutput);
+    std::unique_ptr<TPlixStartup> startup;
+    try {
+        startup = std::make_unique<TPlixStartup>(TPlixStartup::TSettingsMode::smReadWrite);
+    } catch (const EOrskTranslationError &e) {
+        QTextStream(stderr) << e.Message() << '\n';
+        return 1;
+    }
+    LoadEncoderDescriptionTexts();
+
+    // Every question is answered with Yes; errors are reported and counted.
+    TPlixDialogs::SetMessageHook([](TPlixDialogs::TBoxKind AKind, const QString &AText) {
+        if (AKind == TPlixDialogs::TBoxKind::bkError) {
+            ++gFailures;
+            QTextStream(stderr) << "error box: " << AText << '\n';
+        }
+        return true;
+    });
+    TPlixDialogs::SetSaveHook([](const QString &AName, const QString &, const QString &) {
+        return gOutput + AName;
+    });
+    TPlixDialogs::SetExecHook([](QDialog *ADialog) {
+        if (auto *progress = qobject_cast<TTranscodeProgressForm *>(ADialog)) {
+            // A picture once the join is well under way, then the join runs on.
+            auto *poll = new QTimer(progress);
+            QObject::connect(poll, &QTimer::timeout, progress, [progress, poll] {
+                if (progress->FileBar()->value() >= 40 || progress->OverallBar()->value() >= 1) {
+                    poll->stop();
+                    save(progress, QStringLiteral("progress"));
+                }
+            });
+            poll->start(50);
+            return ADialog->exec();
+        }
+        ADialog->show();
+        if (auto *options = qobject_cast<TOptionsForm *>(ADialog)) {
+            save(options, QStringLiteral("options"));
+            QTimer::singleShot(0, options, [options] {
+                options->findChild<QPushButton *>(QStringLiteral("ChangeLanguageButton"))->click();
+            });
+            return ADialog->exec(); // the chooser's answer (Cancel) leaves the options; then close them
+        }
+        if (auto *chooser = qobject_cast<TSaveWizardTemplateDialogForm *>(ADialog)) {
+            save(chooser, QStringLiteral("language"));
+            QTimer::singleShot(0, chooser->parentWidget(), [owner = chooser->parentWidget()] {
+                if (auto *d = qobject_cast<QDialog *>(owner))
+                    d->reject();
+            });
+            return int(QDialog::Rejected);
+        }
+        if (qobject_cast<TPlixSummaryForm *>(ADialog)) {
+            save(ADialog, QStringLiteral("summary"));
+            return int(QDialog::Accepted);
+        }
+        return ADialog->exec();
+    });
+
+    {
+        TTavloMainForm form;
+        form.resize(1180, 680);
+        form.show();
+        save(&form, QStringLiteral("main-empty"));
+        form.AddItems(args.mid(1), false);
+        form.findChild<QComboBox *>(QStringLiteral("EncodeToComboBox"))
+            ->setCurrentIndex(TTavloMainForm::PositionOfMode(emToMP3));
+        form.findChild<QLineEdit *>(QStringLiteral("TitleEdit"))->setText(QStringLiteral("Evening Tones"));
+        form.findChild<QLineEdit *>(QStringLiteral("ArtistEdit"))->setText(QStringLiteral("Test Signal"));
+        form.FileList()->SelectRows({1});
+        save(&form, QStringLiteral("main"));
+        form.OptionsActionExecute();
+        form.JoinActionExecute();
+        form.close(); // the close question is answered with Yes
+    }
+    startup.reset();
+    return gFailures == 0 ? 0 : 1;
+}

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Pictures of the program's windows without a desktop: builds the program,
+# starts it under Xvfb with a scratch home folder, fills the list with
+# generated tones, joins them to MP3, and saves the main window (empty and
+# filled), the options window, the language chooser, the progress window and
+# the summary as PNG files.
+#
+#   scripts/screenshots.sh [OUTPUT_FOLDER]      (default: build/screenshots)
+#   SCALE=2 scripts/screenshots.sh              (the windows at 200 %)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out="$(realpath -m "${1:-build/screenshots}")"
+build="${BUILD_DIR:-build}"
+
+scripts/install-deps.sh
+if ! command -v Xvfb >/dev/null; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends xvfb
+fi
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIMBAL_TESTS=OFF -DNIMBAL_BENCH=OFF >/dev/null
+fi
+cmake --build "$build" --target nimbal-screenshots nimbal_data
+
+scratch="$(mktemp -d)"
+xvfb_pid=""
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# A home of its own: no setting of the real user is read or written.
+export HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/.local/share" XDG_CONFIG_HOME="$scratch/home/.config"
+export XDG_CACHE_HOME="$scratch/home/.cache" XDG_RUNTIME_DIR="$scratch/runtime"
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# Four tagged MP3 tones, long enough for the progress window to be seen.
+tones=()
+titles=("Morning Tone" "Noon Tone" "Evening Tone" "Night Tone")
+for i in 1 2 3 4; do
+  wav="$scratch/tone$i.wav"
+  mp3="$scratch/$(printf '%02d' "$i") ${titles[$((i - 1))]}.mp3"
+  ffmpeg -v error -y -f lavfi -i "sine=frequency=$((220 * i)):duration=25" -ac 2 -ar 44100 "$wav"
+  lame --quiet -b 192 --ta "Test Signal" --tt "${titles[$((i - 1))]}" --tl "Generated Tones" \
+       --ty 2024 --tg "Electronic" --tn "$i" "$wav" "$mp3"
+  tones+=("$mp3")
+done
+
+display=":$((90 + RANDOM % 100))"
+Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+sleep 1
+mkdir -p "$out"
+DISPLAY="$display" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="${SCALE:-1}" \
+  "$build/bin/nimbal-screenshots" "$out" "${tones[@]}"
+echo "Screenshots are in $out"
