@@ -23,6 +23,7 @@ struct JoinOptions {
     QString output;
     QString format;
     int silence = -1; // from the settings unless given
+    bool analyse = false; // check an MP3 or FLAC result afterwards
     bool cue = false;
     QStringList inputs;
 };
@@ -67,6 +68,8 @@ QString parse(const QStringList &args, JoinOptions &o)
             QString problem;
             if (!value(v) || !ApplySetOption(v, &problem))
                 return problem.isEmpty() ? QStringLiteral("--set needs KEY=VALUE") : problem;
+        } else if (a == QLatin1String("--analyse")) {
+            o.analyse = true;
         } else if (a == QLatin1String("-s") || a == QLatin1String("--silence")) {
             if (!value(v) || !parseInt(v, o.silence) || o.silence > 3600)
                 return QStringLiteral("-s needs a number of seconds (0 to 3600)");
@@ -82,6 +85,9 @@ QString parse(const QStringList &args, JoinOptions &o)
 }
 
 } // namespace
+
+// analysecommand.cpp: prints the outcome of checking a joined file.
+void AnalyseJoinResult(const QString &AFilename);
 
 int RunJoinCommand(const QStringList &args)
 {
@@ -140,6 +146,8 @@ int RunJoinCommand(const QStringList &args)
 
     if (!join.LastOutputWritten())
         return ExitFailed;
+    if (o.analyse)
+        AnalyseJoinResult(output);
     bool complete = join.LastErrors().isEmpty();
     const QList<double> added = join.LastSourceSeconds();
     const int joined = static_cast<int>(std::count_if(added.cbegin(), added.cend(), [](double s) { return s > 0; }));

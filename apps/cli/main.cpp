@@ -13,6 +13,7 @@
 int RunJoinCommand(const QStringList &args);
 int RunFormatsCommand(const QStringList &args);
 int RunInfoCommand(const QStringList &args);
+int RunAnalyseCommand(const QStringList &args);
 
 namespace {
 const CliCommand kCommands[] = {
@@ -21,6 +22,7 @@ const CliCommand kCommands[] = {
      RunJoinCommand},
     {"formats", "formats [--set KEY=VALUE]...", RunFormatsCommand},
     {"info", "info [--json] FILE...", RunInfoCommand},
+    {"analyse", "analyse [--json] [--report DIR] FILE...", RunAnalyseCommand},
 };
 
 void usage()

@@ -1,0 +1,7 @@
+#pragma once
+// What the analyser's worker hands back for one file.
+#include "mpegnode.h"
+
+struct TMPEGAnalyzeItem {
+    TMPEGNode Item;
+};

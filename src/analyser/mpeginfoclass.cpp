@@ -1,0 +1,300 @@
+#include "mpeginfoclass.h"
+
+#include "core/format.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+const char *const kVersionTexts[4] = {"MPEG 2.5", "MPEG ?", "MPEG 2", "MPEG 1"};
+const char *const kLayerTexts[4] = {"Layer ?", "Layer III", "Layer II", "Layer I"};
+const char *const kChannelTexts[5] = {"Stereo", "Joint Stereo", "Dual Channel", "Mono", "Unknown"};
+const char *const kEmphasisTexts[4] = {"None", "50/15 ms", "Unknown", "CCIT J.17"};
+const char *const kEncoderTexts[7] = {"Unknown", "Xing", "FhG", "LAME", "Blade", "GoGo", "Shine"};
+
+constexpr qint64 kZeroBlock = 16384;
+// The bytes behind a searched position that must lie in the block: the longest frame plus one.
+constexpr qsizetype kLookAhead = TVexaAudioFileMPEGFile::kMaxFrameSearch;
+
+quint8 byteAt(const QByteArray &AData, qsizetype AIndex)
+{
+    return AIndex >= 0 && AIndex < AData.size() ? static_cast<quint8>(AData.at(AIndex)) : 0;
+}
+
+qint32 be32At(const QByteArray &AData, qsizetype AIndex)
+{
+    quint32 v = 0;
+    for (int i = 0; i < 4; ++i)
+        v = (v << 8) | byteAt(AData, AIndex + i);
+    return static_cast<qint32>(v);
+}
+
+bool textAt(const QByteArray &AData, qsizetype AIndex, const char *AText)
+{
+    const auto n = static_cast<qsizetype>(std::strlen(AText));
+    return AIndex >= 0 && AIndex + n <= AData.size() && std::memcmp(AData.constData() + AIndex, AText, n) == 0;
+}
+
+TMPEGFrameData decodeHeader(const quint8 *h)
+{
+    TMPEGFrameData f;
+    std::memcpy(f.Data, h, 4);
+    f.VersionID = (h[1] >> 3) & 3;
+    f.LayerID = (h[1] >> 1) & 3;
+    f.ProtectionBit = (h[1] & 1) == 0;
+    f.BitRateID = h[2] >> 4;
+    f.SampleRateID = (h[2] >> 2) & 3;
+    f.PaddingBit = (h[2] >> 1) & 1;
+    f.PrivateBit = h[2] & 1;
+    f.ModeID = h[3] >> 6;
+    f.ModeExtensionID = (h[3] >> 4) & 3;
+    f.CopyrightBit = (h[3] >> 3) & 1;
+    f.OriginalBit = (h[3] >> 2) & 1;
+    f.EmphasisID = h[3] & 3;
+    return f;
+}
+
+QString textOf(const char *const *ATexts, int ACount, int AIndex)
+{
+    return AIndex >= 0 && AIndex < ACount ? QString::fromLatin1(ATexts[AIndex]) : QStringLiteral("Unknown");
+}
+} // namespace
+
+TMPEGInfoClass::TMPEGInfoClass()
+{
+    Reset();
+}
+
+void TMPEGInfoClass::Reset()
+{
+    FFileLength = 0;
+    FVendorID.clear();
+    FVBR = TMPEGVBRData();
+    FFrame = TMPEGFrameData();
+    FFrame.VersionID = 1;
+    FFrame.SampleRateID = 3;
+    FFrame.ModeID = 4;
+    FFrame.ModeExtensionID = 4;
+    FFrame.EmphasisID = 2;
+}
+
+qint64 TMPEGInfoClass::Decode2(QIODevice &AStream, qint64 AID3v2Size, bool AID3v1Exists)
+{
+    Reset();
+    // Skip the zero bytes behind the tag, block by block.
+    AStream.seek(std::max<qint64>(0, AID3v2Size));
+    for (;;) {
+        const qint64 blockStart = AStream.pos();
+        const QByteArray block = AStream.read(kZeroBlock);
+        if (block.isEmpty())
+            break;
+        const auto it = std::find_if(block.cbegin(), block.cend(), [](char c) { return c != 0; });
+        if (it != block.cend()) {
+            AStream.seek(blockStart + (it - block.cbegin()));
+            break;
+        }
+    }
+    FID32Size = AID3v2Size;
+    FFileLength = AStream.size();
+
+    // Blocks follow each other without overlap until one holds a frame.
+    qint64 lastBlockStart = AStream.pos();
+    QByteArray block = AStream.read(kBlockSize);
+    bool found = SearchBlock(block);
+    while (!found && block.size() == kBlockSize) {
+        lastBlockStart = AStream.pos();
+        block = AStream.read(kBlockSize);
+        found = SearchBlock(block);
+    }
+    qint64 start = lastBlockStart + (found ? FFrame.Position : 0);
+
+    if (found && !FVBR.Found)
+        SearchVendor(AStream, AID3v1Exists);
+    if (!found) {
+        const qint64 size = FFileLength;
+        Reset();
+        FFileLength = size;
+    }
+    FStartPosition = start;
+    return start;
+}
+
+bool TMPEGInfoClass::SearchBlock(const QByteArray &ABlock)
+{
+    const qsizetype n = ABlock.size();
+    if (n < kLookAhead)
+        return false;
+    const auto *data = reinterpret_cast<const quint8 *>(ABlock.constData());
+    for (qsizetype p = 0; p <= n - kLookAhead; ++p) {
+        if (!TVexaAudioFileMPEGFile::IsFrameHeader(data + p))
+            continue;
+        TMPEGFrameData frame = decodeHeader(data + p);
+        frame.Xing = std::all_of(data + p + 4, data + p + 10, [](quint8 b) { return b == 0; });
+        const int length = TVexaAudioFileMPEGFile::FrameLength(frame);
+        const qsizetype next = p + length;
+        const bool nextIsHeader =
+            length > 0 && next + 4 <= n && TVexaAudioFileMPEGFile::IsFrameHeader(data + next);
+        if (!frame.Xing && !nextIsHeader)
+            continue;
+        frame.Found = true;
+        frame.Position = static_cast<qint32>(p);
+        frame.Size = static_cast<quint16>(length);
+        FFrame = frame;
+        ReadVBRHeader(ABlock, p + TVexaAudioFileMPEGFile::VBRHeaderOffset(frame));
+        return true;
+    }
+    return false;
+}
+
+void TMPEGInfoClass::ReadVBRHeader(const QByteArray &ABlock, qsizetype AIndex)
+{
+    if (textAt(ABlock, AIndex, "Xing")) {
+        FVBR.Found = true;
+        FVBR.ID = "Xing";
+        FVBR.Frames = be32At(ABlock, AIndex + 8);
+        FVBR.Bytes = be32At(ABlock, AIndex + 12);
+        FVBR.Scale = byteAt(ABlock, AIndex + 119);
+        FVBR.VendorID = ABlock.mid(AIndex + 120, 8);
+    } else if (textAt(ABlock, AIndex, "VBRI")) {
+        FVBR.Found = true;
+        FVBR.ID = "VBRI";
+        FVBR.Scale = byteAt(ABlock, AIndex + 9);
+        FVBR.Bytes = be32At(ABlock, AIndex + 10);
+        FVBR.Frames = be32At(ABlock, AIndex + 14);
+    }
+}
+
+void TMPEGInfoClass::SearchVendor(QIODevice &AStream, bool AID3v1Exists)
+{
+    // The tail block cannot start before the file: a short file is searched from its first byte.
+    const qint64 end = std::max<qint64>(0, FFileLength - (AID3v1Exists ? 128 : 0));
+    const qint64 begin = std::max<qint64>(0, end - kBlockSize);
+    if (!AStream.seek(begin))
+        return;
+    const QByteArray tail = AStream.read(end - begin);
+    for (qsizetype i = 0; i <= 2 * qsizetype(FFrame.Size); ++i) {
+        const qsizetype at = tail.size() - 8 - i;
+        if (at < 0)
+            break;
+        if (textAt(tail, at, "LAME")) {
+            FVendorID = QString::fromLatin1(tail.mid(at, 8));
+            return;
+        }
+        if (textAt(tail, at, "GOGO")) {
+            FVendorID = QStringLiteral("GOGO");
+            return;
+        }
+    }
+}
+
+QString TMPEGInfoClass::MPEGVersion() const
+{
+    return textOf(kVersionTexts, 4, FFrame.VersionID);
+}
+
+QString TMPEGInfoClass::MPEGLayer() const
+{
+    return textOf(kLayerTexts, 4, FFrame.LayerID);
+}
+
+QString TMPEGInfoClass::Channels() const
+{
+    return textOf(kChannelTexts, 5, FFrame.ModeID);
+}
+
+QString TMPEGInfoClass::Emphasis() const
+{
+    return EmphasisText(FFrame.EmphasisID);
+}
+
+QString TMPEGInfoClass::EmphasisText(int AEmphasisID)
+{
+    return textOf(kEmphasisTexts, 4, AEmphasisID);
+}
+
+quint16 TMPEGInfoClass::Frequency() const
+{
+    return static_cast<quint16>(TVexaAudioFileMPEGFile::TableSampleRate(FFrame));
+}
+
+quint16 TMPEGInfoClass::Bitrate() const
+{
+    if (FVBR.Found && FVBR.Frames > 0) {
+        const double perFrame = double(FVBR.Bytes) / FVBR.Frames - TVexaAudioFileMPEGFile::Padding(FFrame);
+        const double kbps = perFrame * TVexaAudioFileMPEGFile::TableSampleRate(FFrame) /
+                            TVexaAudioFileMPEGFile::Coefficient(FFrame) / 1000;
+        if (!(kbps > 0))
+            return 0;
+        return static_cast<quint16>(std::min<qint64>(RoundHalfEven(std::min(kbps, 65535.0)), 65535));
+    }
+    return TVexaAudioFileMPEGFile::TableBitrate(FFrame);
+}
+
+double TMPEGInfoClass::Duration() const
+{
+    if (!FFrame.Found)
+        return 0;
+    const quint32 rate = TVexaAudioFileMPEGFile::TableSampleRate(FFrame);
+    if (FVBR.Found && FVBR.Frames > 0)
+        return rate ? double(FVBR.Frames) * TVexaAudioFileMPEGFile::Coefficient(FFrame) * 8 / rate : 0;
+    const quint16 bitrate = TVexaAudioFileMPEGFile::TableBitrate(FFrame);
+    if (bitrate == 0)
+        return 0;
+    return double(FFileLength - FID32Size - FFrame.Position) * 8 / bitrate / 1000;
+}
+
+qint64 TMPEGInfoClass::TotalFrames() const
+{
+    if (FVBR.Found)
+        return FVBR.Frames;
+    const qint64 bytes = FFileLength - FID32Size - FFrame.Position;
+    return bytes / (FFrame.Size > 0 ? FFrame.Size : 417);
+}
+
+int TMPEGInfoClass::EncoderIndex() const
+{
+    if (!FFrame.Found)
+        return 0;
+    if (FVBR.Found) {
+        const QByteArray vendor = FVBR.VendorID.left(4);
+        if (FVBR.ID == "VBRI")
+            return 2;
+        if (vendor == "GOGO" || vendor == "MPGE")
+            return 5;
+        if (vendor == "LAME")
+            return 3;
+        if (FVBR.ID == "Xing")
+            return 1;
+        return 0;
+    }
+    int result = FFrame.OriginalBit && FFrame.ProtectionBit ? 3 : 2;
+    if (TVexaAudioFileMPEGFile::TableBitrate(FFrame) <= 160 && FFrame.ModeID == 0)
+        result = 4;
+    if (FFrame.CopyrightBit && FFrame.OriginalBit && !FFrame.ProtectionBit)
+        result = 1;
+    if (FFrame.Xing && FFrame.OriginalBit)
+        result = 1;
+    if (FFrame.ModeID == 2 && FFrame.ProtectionBit)
+        result = 6;
+    if (FVendorID.startsWith(QLatin1String("GOGO")))
+        result = 5;
+    else if (FVendorID.startsWith(QLatin1String("LAME")))
+        result = 3;
+    return result;
+}
+
+QString TMPEGInfoClass::Encoder() const
+{
+    const int index = EncoderIndex();
+    QString text = QString::fromLatin1(kEncoderTexts[index]);
+    if (index == 3) {
+        const QString vendor = !FVendorID.isEmpty() ? FVendorID : QString::fromLatin1(FVBR.VendorID);
+        if (vendor.size() > 7 && vendor.at(4).isDigit() && vendor.at(5) == QLatin1Char('.') &&
+            vendor.at(6).isDigit() && vendor.at(7).isDigit())
+            text += QLatin1Char(' ') + vendor.mid(4, 4);
+    }
+    return text;
+}

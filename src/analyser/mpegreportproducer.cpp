@@ -1,0 +1,221 @@
+#include "mpegreportproducer.h"
+
+#include "core/plixglobal.h"
+#include "core/vexaxmlhelper.h"
+#include "i18n/orsktranslationengine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+#include <libxslt/security.h>
+#include <libxslt/transform.h>
+#include <libxslt/xslt.h>
+#include <libxslt/xsltInternals.h>
+#include <libxslt/xsltutils.h>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// The folder whose files the running transformation may read (canonical, with "/").
+thread_local QString g_readableFolder;
+
+void silentError(void *, const char *, ...) {}
+
+int checkRead(xsltSecurityPrefsPtr, xsltTransformContextPtr, const char *AValue)
+{
+    if (!AValue || g_readableFolder.isEmpty())
+        return 0;
+    const QString value = QString::fromUtf8(AValue);
+    const QUrl url(value);
+    QString path;
+    if (url.scheme().isEmpty())
+        path = value;
+    else if (url.isLocalFile())
+        path = url.toLocalFile();
+    else
+        return 0;
+    const QFileInfo info(path);
+    return info.isFile() && info.canonicalPath() + QLatin1Char('/') == g_readableFolder ? 1 : 0;
+}
+
+// Forbids writing files, creating folders and the network; reading goes through checkRead.
+xsltSecurityPrefsPtr securityPrefs()
+{
+    static xsltSecurityPrefsPtr prefs = nullptr;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        xmlInitParser();
+        xmlSetGenericErrorFunc(nullptr, silentError);
+        xsltSetGenericErrorFunc(nullptr, silentError);
+        prefs = xsltNewSecurityPrefs();
+        xsltSetSecurityPrefs(prefs, XSLT_SECPREF_WRITE_FILE, xsltSecurityForbid);
+        xsltSetSecurityPrefs(prefs, XSLT_SECPREF_CREATE_DIRECTORY, xsltSecurityForbid);
+        xsltSetSecurityPrefs(prefs, XSLT_SECPREF_WRITE_NETWORK, xsltSecurityForbid);
+        xsltSetSecurityPrefs(prefs, XSLT_SECPREF_READ_NETWORK, xsltSecurityForbid);
+        xsltSetSecurityPrefs(prefs, XSLT_SECPREF_READ_FILE, checkRead);
+        // Imports and includes are checked against the default preferences.
+        xsltSetDefaultSecurityPrefs(prefs);
+    });
+    return prefs;
+}
+
+struct TDocFree {
+    void operator()(xmlDocPtr ADoc) const { xmlFreeDoc(ADoc); }
+};
+struct TStyleFree {
+    void operator()(xsltStylesheetPtr AStyle) const { xsltFreeStylesheet(AStyle); }
+};
+struct TContextFree {
+    void operator()(xsltTransformContextPtr AContext) const { xsltFreeTransformContext(AContext); }
+};
+
+// Saves AText as lines ended by CR LF, in UTF-8 with a byte-order mark.
+bool saveUtf8Lines(const QString &AFilename, const QString &AText)
+{
+    QStringList lines = AText.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    QString text;
+    for (const QString &line : lines)
+        text += line + QStringLiteral("\r\n");
+    QSaveFile file(AFilename);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QString mpegaText(int AIndex)
+{
+    const TPlixGlobal *global = PlixGlobal();
+    return global && global->TM() ? global->TM()->MPEGAString(AIndex) : TOrskTranslationEngine::NotFoundText();
+}
+
+// Text for the page: angle brackets dropped (as the tester's texts may carry
+// them), ampersands escaped.
+QString pageText(QString AText)
+{
+    AText.remove(QLatin1Char('<'));
+    AText.remove(QLatin1Char('>'));
+    AText.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    return AText;
+}
+
+} // namespace
+
+QString TMPEGReportProducer::LoadXSLFromResource(const QString &AName, const QString &ASection)
+{
+    const QString fileName = AName + QLatin1Char('.') + ASection.toLower();
+    const QString target = TPlixGlobal::GetTemplatePath() + fileName;
+    if (!QFileInfo::exists(target)) {
+        QDir().mkpath(TPlixGlobal::GetTemplatePath());
+        QFile::copy(TPlixGlobal::GetCommonBasePath() + QStringLiteral("templates/") + fileName, target);
+    }
+    QFile file(target);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+QString TMPEGReportProducer::CreateReport(const QString &AInData, const QString &ADefaultFilename)
+{
+    xsltSecurityPrefsPtr prefs = securityPrefs();
+    // The English labels are only a fallback for labeling.xsl: their absence is no failure.
+    LoadXSLFromResource(QStringLiteral("mpega-labels"), QStringLiteral("XSL"));
+    if (LoadXSLFromResource(QStringLiteral("mpega"), QStringLiteral("XSL")).isEmpty())
+        return QString();
+    const QString stylesheet = TPlixGlobal::GetTemplatePath() + QStringLiteral("mpega.xsl");
+    const QString folder = QFileInfo(stylesheet).canonicalPath();
+    if (folder.isEmpty())
+        return QString();
+    g_readableFolder = folder + QLatin1Char('/');
+    struct TReset {
+        ~TReset() { g_readableFolder.clear(); }
+    } reset;
+
+    // The log is plain ASCII (every value is escaped), declared as ISO-8859-1.
+    const QByteArray data = AInData.toLatin1();
+    std::unique_ptr<xmlDoc, TDocFree> log(
+        xmlReadMemory(data.constData(), static_cast<int>(data.size()), "analysis.xml", nullptr, XML_PARSE_NONET));
+    if (!log)
+        return QString();
+    xmlDocPtr styleDoc = xmlReadFile(QFile::encodeName(stylesheet).constData(), nullptr, XML_PARSE_NONET);
+    if (!styleDoc)
+        return QString();
+    // The stylesheet owns its document from here on.
+    std::unique_ptr<xsltStylesheet, TStyleFree> style(xsltParseStylesheetDoc(styleDoc));
+    if (!style) {
+        xmlFreeDoc(styleDoc);
+        return QString();
+    }
+    std::unique_ptr<xsltTransformContext, TContextFree> context(xsltNewTransformContext(style.get(), log.get()));
+    if (!context || xsltSetCtxtSecurityPrefs(prefs, context.get()) != 0)
+        return QString();
+    std::unique_ptr<xmlDoc, TDocFree> result(
+        xsltApplyStylesheetUser(style.get(), log.get(), nullptr, nullptr, nullptr, context.get()));
+    if (!result || context->state != XSLT_STATE_OK)
+        return QString();
+    xmlChar *buffer = nullptr;
+    int length = 0;
+    if (xsltSaveResultToString(&buffer, &length, result.get(), style.get()) != 0 || !buffer)
+        return QString();
+    const QString html = QString::fromUtf8(reinterpret_cast<const char *>(buffer), length);
+    xmlFree(buffer);
+    if (!saveUtf8Lines(ADefaultFilename, html))
+        return QString();
+    return ADefaultFilename;
+}
+
+QString TMPEGReportProducer::FLACReportText(const TMPEGNode &AData)
+{
+    const QString font = QStringLiteral("font-family: Tahoma, Verdana, Arial; ");
+    QStringList lines;
+    lines << QStringLiteral(
+                 "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"
+                 "<title>MPEG Analyser</title><style type=\"text/css\">"
+                 ".pgtitle { font-family: Tahoma, Arial, Helvetica; font-weight: lighter; font-size: 20pt; color: #888BA3; } "
+                 ".clsTableHead { font-family: Tahoma; font-weight: bold; font-size: 10pt; color: #FFFFFF; background-color: #6699cc; } "
+                 ".clsTableHeadRed { font-family: Tahoma; font-weight: bold; font-size: 10pt; color: #FFFFFF; background-color: #CC666D; } "
+                 ".clsTableHeadGreen { font-family: Tahoma; font-weight: bold; font-size: 10pt; color: #FFFFFF; background-color: #66CC8D; } "
+                 ".clsSectionHeader { font-family: Verdana, Arial; font-weight: bold; font-size: 8pt; text-transform: uppercase; text-decoration: none; color: #003399; } "
+                 ".bc { ") + font + QStringLiteral("font-weight: bold; font-size: 8pt; color: #225588; } "
+                 ".bcr { ") + font + QStringLiteral("font-weight: bold; font-size: 8pt; color: #882229; } "
+                 ".nc { ") + font + QStringLiteral("font-weight: normal; font-size: 8pt; color: #000000; padding-left: 8px; padding-right: 8px; } "
+                 "TABLE, TD { ") + font + QStringLiteral("font-weight: normal; font-size: 8pt; color: #000000; }"
+                 "</style></head><body bgcolor=\"#FFFFFF\"><div class=\"pgtitle\">FLAC Analysis</div><p>");
+    if (!AData.HasFLACError) {
+        lines << QStringLiteral("<p>") << QStringLiteral("<div class=\"clsTableHeadGreen\">") + TVexaXMLHelper::EscapeXMLText(mpegaText(34)) + QStringLiteral("</div>")
+              << QStringLiteral("</p>");
+    } else {
+        const auto row = [](const QString &AHead, const QString &AValue) {
+            return QStringLiteral("<tr><td width=\"150\" class=\"bcr\" bgcolor=\"#EEABAF\" valign=\"top\">") + AHead +
+                   QStringLiteral("</td><td class=\"nc\" bgcolor=\"#F5E3E4\">") + pageText(AValue) +
+                   QStringLiteral("</td></tr>");
+        };
+        lines << QStringLiteral("<div class=\"clsTableHeadRed\">") + TVexaXMLHelper::EscapeXMLText(mpegaText(35)) + QStringLiteral("</div>")
+              << QStringLiteral("<table border=\"0\" cellspacing=\"1\" cellpadding=\"1\" width=\"100%\">")
+              << row(QStringLiteral("FLAC Error message: "), AData.FLACError)
+              << row(QStringLiteral("FLAC Decoder state: "), AData.FLACState) << QStringLiteral("</table>");
+    }
+    lines << QStringLiteral("</p></body></html>");
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString TMPEGReportProducer::CreateFLACReport(const TMPEGNode &AData, const QString &ADefaultFilename)
+{
+    return saveUtf8Lines(ADefaultFilename, FLACReportText(AData)) ? ADefaultFilename : QString();
+}
