@@ -212,6 +212,8 @@ bool TEncodeThread::StartEncoder(const QString &ADestination)
             if (!FEncoderString.HasProgram())
                 return false;
             FEncoder = ProcessEncoder::Start(FChan.get(), FEncoderString.Program, FEncoderString.Arguments);
+            if (FEncoder)
+                FEncoder->SetAbortCheck([this] { return Terminated(); });
             return FEncoder != nullptr;
         }
         break;

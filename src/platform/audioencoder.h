@@ -5,6 +5,7 @@
 #include "audiolibrary.h"
 
 #include <QString>
+#include <functional>
 
 class DecodeStream;
 
@@ -38,6 +39,11 @@ public:
 
     // Called by a stream that is freed while attached.
     void StreamGone(DecodeStream *AStream);
+    // Asked (from this thread) while a write waits for a slow encoder: true
+    // gives the write up, so a stopped job never hangs on an encoder that
+    // takes no more input.
+    void SetAbortCheck(std::function<bool()> ACheck) { FAbortCheck = std::move(ACheck); }
+    bool AbortRequested() const { return FAbortCheck && FAbortCheck(); }
 
 protected:
     explicit AudioEncoder(const PcmFormat &AFormat);
@@ -56,6 +62,7 @@ private:
     bool FFailed = false;
     bool FStopped = false;
     QString FErrorText;
+    std::function<bool()> FAbortCheck;
 };
 
 // The canonical 44-byte WAV header for PCM; sizes of 0xFFFFFFFF say "unknown"

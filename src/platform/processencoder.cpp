@@ -104,6 +104,10 @@ bool ProcessEncoder::DoWrite(const char *AData, qint64 ASize)
             DoIsAlive();
             return false;
         }
+        if (AbortRequested()) {
+            Fail(QStringLiteral("stopped"));
+            return false;
+        }
         KeepErrorOutput();
     }
     return true;

@@ -233,6 +233,30 @@ TEST_F(EncodeThreadTest, EncoderDyingMidJoinFailsItsSource)
     EXPECT_FALSE(QFile::exists(path("dead.mp3")));
 }
 
+// A stopped join does not hang on an encoder that takes no more input.
+TEST_F(EncodeThreadTest, CancelDoesNotWaitForAStuckEncoder)
+{
+    const QString script = path("stuck-encoder");
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nexec sleep 600\n");
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    // Long enough that the pipe fills up.
+    ASSERT_TRUE(writeWav(path("long.wav"), tonePcm(44100, 2, 5.0), 44100, 2));
+    TEncodeParams p = JoinParams(emToMP3, {path("long.wav"), path("s1.wav")}, path("stuck.mp3"));
+    p.MP3EncodeParams.LameLocation = script;
+    bool scheduled = false;
+    const JoinOutcome r = RunJoin(p, [&scheduled](TEncodeWaitThread &t) {
+        if (!scheduled)
+            QTimer::singleShot(500, &t, [&t] { t.TerminateThread(); });
+        scheduled = true;
+    });
+    EXPECT_TRUE(r.ended);
+    EXPECT_FALSE(r.written);
+    EXPECT_FALSE(QFile::exists(path("stuck.mp3")));
+}
+
 // A custom parameter text with quotes reaches the encoder as the user wrote it.
 TEST_F(EncodeThreadTest, CustomTextReachesTheEncoderAsWritten)
 {

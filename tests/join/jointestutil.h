@@ -11,6 +11,7 @@ struct JoinOutcome {
     QStringList errors;
     QList<TEncoderErrorItem> items;
     bool written = false;
+    bool ended = false; // false when the guard timer gave up on the join
     int progressCalls = 0;
     QStringList completed;
     TToolFileList result;
@@ -32,6 +33,7 @@ inline JoinOutcome RunJoin(const TEncodeParams &AParams,
         r.errors = w->ErrorList();
         r.items = w->ErrorFileList();
         r.written = w->OutputWritten();
+        r.ended = true;
         r.completed = w->CompletedFiles();
         r.result.CopyFrom(w->ResultList(), false);
         loop.quit();
