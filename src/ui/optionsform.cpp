@@ -59,20 +59,9 @@ TOptionsForm::TOptionsForm(QWidget *AParent, std::function<void(QWidget *)> AChe
     FVersionLabel->setEnabled(false);
     Body()->addWidget(FVersionLabel);
 
-    FCheckUpdatesButton = new QPushButton(this);
-    FCheckUpdatesButton->setObjectName(QStringLiteral("CheckUpdatesButton"));
+    FCheckUpdatesButton = AddButton(QStringLiteral("CheckUpdatesButton"));
     FCheckUpdatesButton->setVisible(static_cast<bool>(FCheckForUpdates));
-    FOKButton = new QPushButton(this);
-    FOKButton->setObjectName(QStringLiteral("OKButton"));
-    FOKButton->setDefault(true);
-    FCancelButton = new QPushButton(this);
-    FCancelButton->setObjectName(QStringLiteral("CancelButton"));
-    Buttons()->addWidget(FCheckUpdatesButton);
-    Buttons()->addStretch(1);
-    Buttons()->addWidget(FOKButton);
-    Buttons()->addWidget(FCancelButton);
-    connect(FOKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(FCancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    AddOKCancelButtons(FOKButton, FCancelButton);
     connect(FChangeLanguageButton, &QPushButton::clicked, this, &TOptionsForm::ChangeLanguageButtonClick);
     connect(FCheckUpdatesButton, &QPushButton::clicked, this, [this] {
         if (FCheckForUpdates)

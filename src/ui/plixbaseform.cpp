@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -51,6 +52,24 @@ TPlixBaseForm::TPlixBaseForm(QWidget *AParent, const QString &AName)
     FButtons = new QHBoxLayout(buttons);
     FButtons->setContentsMargins(16, 8, 16, 12);
     outer->addWidget(buttons);
+}
+
+QPushButton *TPlixBaseForm::AddButton(const QString &AName, bool ADefault)
+{
+    auto *button = new QPushButton(this);
+    button->setObjectName(AName);
+    button->setDefault(ADefault);
+    FButtons->addWidget(button);
+    return button;
+}
+
+void TPlixBaseForm::AddOKCancelButtons(QPushButton *&AOK, QPushButton *&ACancel)
+{
+    FButtons->addStretch(1);
+    AOK = AddButton(QStringLiteral("OKButton"), true);
+    ACancel = AddButton(QStringLiteral("CancelButton"));
+    connect(AOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ACancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TPlixBaseForm::FinishCreation()

@@ -8,6 +8,7 @@
 class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 class TGradientPanel;
 
@@ -28,6 +29,10 @@ public:
 protected:
     QVBoxLayout *Body() const { return FBody; }
     QHBoxLayout *Buttons() const { return FButtons; }
+    // A named button, added to the bottom row from the left.
+    QPushButton *AddButton(const QString &AName, bool ADefault = false);
+    // A stretch, then "OK" (default, closes with OK) and "Cancel" (closes with Cancel).
+    void AddOKCancelButtons(QPushButton *&AOK, QPushButton *&ACancel);
     // Call at the end of the derived constructor: translates the window, shows
     // the title in the header and applies the stored size.
     void FinishCreation();

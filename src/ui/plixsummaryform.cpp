@@ -50,14 +50,9 @@ TPlixSummaryForm::TPlixSummaryForm(QWidget *AParent)
     Body()->addWidget(FCueLabel);
     Body()->addStretch(1);
 
-    FOpenFolderButton = new QPushButton(this);
-    FOpenFolderButton->setObjectName(QStringLiteral("OpenFolderButton"));
-    FCloseButton = new QPushButton(this);
-    FCloseButton->setObjectName(QStringLiteral("CloseButton"));
-    FCloseButton->setDefault(true);
-    Buttons()->addWidget(FOpenFolderButton);
+    FOpenFolderButton = AddButton(QStringLiteral("OpenFolderButton"));
     Buttons()->addStretch(1);
-    Buttons()->addWidget(FCloseButton);
+    FCloseButton = AddButton(QStringLiteral("CloseButton"), true);
     connect(FCloseButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(FOpenFolderButton, &QPushButton::clicked, this, &TPlixSummaryForm::OpenFolderButtonClick);
     FinishCreation();

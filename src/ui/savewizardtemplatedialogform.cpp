@@ -30,16 +30,7 @@ TSaveWizardTemplateDialogForm::TSaveWizardTemplateDialogForm(QWidget *AParent)
     FList->header()->setStretchLastSection(true);
     Body()->addWidget(FList);
 
-    FOKButton = new QPushButton(this);
-    FOKButton->setObjectName(QStringLiteral("OKButton"));
-    FOKButton->setDefault(true);
-    FCancelButton = new QPushButton(this);
-    FCancelButton->setObjectName(QStringLiteral("CancelButton"));
-    Buttons()->addStretch(1);
-    Buttons()->addWidget(FOKButton);
-    Buttons()->addWidget(FCancelButton);
-    connect(FOKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(FCancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    AddOKCancelButtons(FOKButton, FCancelButton);
     connect(FList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TSaveWizardTemplateDialogForm::UpdateOK);
     connect(FList, &QTreeView::doubleClicked, this, [this](const QModelIndex &AIndex) {

@@ -209,12 +209,11 @@ void TVexaDragVirtualStringTree::mousePressEvent(QMouseEvent *AEvent)
     const QModelIndex hit = indexAt(FPressPos);
     FStartRow = hit.isValid() ? hit.row() : -1;
     FPressedOnSelection = FDraggingAllowed && AEvent->button() == Qt::LeftButton && hit.isValid()
-        && AEvent->modifiers() == Qt::NoModifier && selectionModel()->isRowSelected(hit.row(), QModelIndex());
+        && AEvent->modifiers() == Qt::NoModifier && selectionModel()->isSelected(hit);
     if (FPressedOnSelection) {
         // Keep the selection: it may be dragged as a block. A plain click
         // selects the row alone when the button is released.
-        setCurrentIndex(hit);
-        selectionModel()->select(hit, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selectionModel()->setCurrentIndex(hit, QItemSelectionModel::NoUpdate);
         return;
     }
     QTreeView::mousePressEvent(AEvent);

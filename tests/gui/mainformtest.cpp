@@ -14,7 +14,12 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -133,6 +138,64 @@ TEST_F(MainFormTest, DroppedFilesAndFoldersGoBehindTheRowTheyLandOnInTheirOrder)
     FForm->FileList()->DropFiles({Dir() + QStringLiteral("cover.gif")}, BelowRows());
     QCoreApplication::processEvents();
     EXPECT_EQ(Rows().size(), 10);
+}
+
+TEST_F(MainFormTest, TheFileManagersDropReachesTheListAndOtherDataIsRefused)
+{
+    const QString r0 = MakeWav(QStringLiteral("r0.wav"), 0.2);
+    const QString r1 = MakeWav(QStringLiteral("r1.wav"), 0.2);
+    ASSERT_TRUE(FForm->AddItems({r0, r1}, false));
+    const QString x = MakeWav(QStringLiteral("x.wav"), 0.2);
+    QWidget *viewport = FForm->FileList()->viewport();
+
+    QMimeData web;
+    web.setUrls({QUrl(QStringLiteral("https://example.org/song.mp3"))});
+    QDragEnterEvent refused(RowCenter(0), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(x)});
+    QDragEnterEvent enter(RowCenter(0), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(RowCenter(0)), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &drop);
+    ASSERT_TRUE(WaitFor([this] { return Rows().size() == 3; }));
+    EXPECT_EQ(Rows(), (QStringList{r0, x, r1}));
+}
+
+TEST_F(MainFormTest, DraggingTheSelectedRowsMovesThemAsABlockWithTheMouse)
+{
+    QStringList rows;
+    for (int i = 0; i < 5; ++i)
+        rows << MakeWav(Format(QStringLiteral("d%d.wav"), {i}), 0.1);
+    ASSERT_TRUE(FForm->AddItems(rows, false));
+    TVexaDragVirtualStringTree *list = FForm->FileList();
+    list->SelectRows({0, 1});
+    QSignalSpy moved(list, &TVexaDragVirtualStringTree::OnMoveItems);
+    QWidget *viewport = list->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, RowCenter(0));
+    // Moves with the button held (QTest's moves carry no buttons).
+    const auto drag = [viewport](const QPoint &APos) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(APos), viewport->mapToGlobal(QPointF(APos)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+    };
+    drag(RowCenter(1));
+    drag(RowCenter(2));
+    EXPECT_EQ(Rows(), (QStringList{rows[2], rows[3], rows[0], rows[1], rows[4]}));
+    EXPECT_EQ(list->SelectedRows(), (QList<int>{2, 3}));
+    drag(RowCenter(4)); // the block would leave the list: it stays
+    EXPECT_EQ(Rows(), (QStringList{rows[2], rows[3], rows[0], rows[1], rows[4]}));
+    EXPECT_EQ(moved.count(), 0); // reported once, when the drag ends
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, RowCenter(4));
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(list->SelectedRows(), (QList<int>{2, 3}));
+
+    // A click without moving selects the clicked row alone.
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, RowCenter(3));
+    EXPECT_EQ(list->SelectedRows(), QList<int>{3});
 }
 
 TEST_F(MainFormTest, RemovingAndMovingFollowTheSelection)
