@@ -16,20 +16,13 @@ using namespace analysertest;
 
 namespace {
 
-class AnalyserRunTest : public ::testing::Test
+class AnalyserRunTest : public TAnalyserTest
 {
 protected:
     void SetUp() override
     {
-        EnsureStartup();
-        ASSERT_TRUE(dir.isValid());
+        TAnalyserTest::SetUp();
         flacPath = PlixGlobal()->Session()->FLACPath();
-    }
-    QString write(const QString &AName, const QByteArray &AData)
-    {
-        const QString path = dir.filePath(AName);
-        EXPECT_TRUE(fixtures::writeFile(path, AData));
-        return path;
     }
     // A real FLAC file and a copy with damaged audio.
     bool makeFlac(QString &AGood, QString &ADamaged)
@@ -48,7 +41,6 @@ protected:
         return true;
     }
 
-    QTemporaryDir dir;
     QString flacPath;
 };
 
@@ -57,7 +49,7 @@ protected:
 TEST_F(AnalyserRunTest, EveryFileGetsItsResultAndTheRunGoesOn)
 {
     QByteArray broken = Frames(60);
-    broken.replace(30 * 417, 4, "\x11\x22\x33\x44");
+    BreakHeader(broken, 30 * 417);
     QByteArray twoRates;
     for (int i = 0; i < 40; ++i)
         twoRates += Frames(1, i % 2 ? 9 : 10);

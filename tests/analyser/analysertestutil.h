@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -39,5 +41,30 @@ inline QByteArray Frames(int ACount, int ABitrateIndex = 9)
         data += fixtures::frame(Spec(ABitrateIndex), 0x55);
     return data;
 }
+
+// Overwrites the four bytes at AOffset with bytes that are no frame header.
+inline void BreakHeader(QByteArray &AData, qint64 AOffset)
+{
+    AData.replace(AOffset, 4, "\x11\x22\x33\x44");
+}
+
+// A test with the program's texts and a temporary folder for its files.
+class TAnalyserTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureStartup();
+        ASSERT_TRUE(dir.isValid());
+    }
+    QString write(const QString &AName, const QByteArray &AData)
+    {
+        const QString path = dir.filePath(AName);
+        EXPECT_TRUE(fixtures::writeFile(path, AData));
+        return path;
+    }
+
+    QTemporaryDir dir;
+};
 
 } // namespace analysertest

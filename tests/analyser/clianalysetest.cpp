@@ -34,7 +34,7 @@ protected:
 TEST_F(CliAnalyseTest, JsonReportsAndExitStatus)
 {
     QByteArray broken = Frames(80);
-    broken.replace(40 * 417, 4, "\x11\x22\x33\x44");
+    BreakHeader(broken, 40 * 417);
     ASSERT_TRUE(fixtures::writeFile(path("clean.mp3"), Frames(80)));
     ASSERT_TRUE(fixtures::writeFile(path("broken.mp3"), broken));
     QDir(dir.path()).mkdir(QStringLiteral("reports"));

@@ -69,20 +69,9 @@ TParsedLog parseLog(const QString &ALog)
     return log;
 }
 
-class MPEGCheckerTest : public ::testing::Test
+class MPEGCheckerTest : public TAnalyserTest
 {
 protected:
-    void SetUp() override
-    {
-        EnsureStartup();
-        ASSERT_TRUE(dir.isValid());
-    }
-    QString write(const QString &AName, const QByteArray &AData)
-    {
-        const QString path = dir.filePath(AName);
-        EXPECT_TRUE(fixtures::writeFile(path, AData));
-        return path;
-    }
     // Checks with a distribution; returns the rating.
     QString check(const QString &APath)
     {
@@ -97,17 +86,10 @@ protected:
     static QString poor() { return TMPEGCheckerObject::RatingText(2); }
     static QString bad() { return TMPEGCheckerObject::RatingText(8); }
 
-    QTemporaryDir dir;
     TMPEGCheckerObject checker;
     TBitrateItem distribution;
     TParsedLog log;
 };
-
-// Overwrites the header of frame AIndex (of 417-byte frames) with bytes that are no header.
-void breakHeader(QByteArray &AData, qint64 AOffset)
-{
-    AData.replace(AOffset, 4, "\x11\x22\x33\x44");
-}
 
 } // namespace
 
@@ -198,7 +180,7 @@ TEST_F(MPEGCheckerTest, SyncErrorSeveritiesScoresAndRatings)
     for (const auto &c : cases) {
         QByteArray data = Frames(100);
         for (const int k : c.brokenFrames)
-            breakHeader(data, qint64(k) * 417);
+            BreakHeader(data, qint64(k) * 417);
         EXPECT_EQ(check(write(QStringLiteral("s.mp3"), data)), c.rating) << c.brokenFrames.size();
         ASSERT_EQ(log.errors.size(), c.brokenFrames.size());
         EXPECT_EQ(checker.ErrorScore(), c.brokenFrames.size());
@@ -330,7 +312,7 @@ TEST_F(MPEGCheckerTest, XingHeaderChecks)
 TEST_F(MPEGCheckerTest, LogWithoutBitrateItem)
 {
     QByteArray data = Frames(50);
-    breakHeader(data, 20 * 417);
+    BreakHeader(data, 20 * 417);
     EXPECT_EQ(checker.CheckMPEG(write(QStringLiteral("n.mp3"), data), nullptr, false), QString());
     const QString text = checker.ExtractReport();
     EXPECT_TRUE(text.startsWith(QLatin1String("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Analysis>\r\n")));

@@ -18,16 +18,15 @@ using namespace analysertest;
 
 namespace {
 
-class ReportTest : public ::testing::Test
+class ReportTest : public TAnalyserTest
 {
 protected:
     void SetUp() override
     {
-        EnsureStartup();
-        ASSERT_TRUE(dir.isValid());
+        TAnalyserTest::SetUp();
         QByteArray broken = Frames(120);
         for (const int k : {30, 60, 90})
-            broken.replace(k * 417, 4, "\x11\x22\x33\x44");
+            BreakHeader(broken, k * 417);
         const QString mp3 = dir.filePath(QStringLiteral("broken & <odd> 'name'.mp3"));
         ASSERT_TRUE(fixtures::writeFile(mp3, fixtures::id3v2Tag(500) + broken + fixtures::id3v1Tag()));
         TBitrateItem distribution;
@@ -50,7 +49,6 @@ protected:
     QString label(int AIndex) const { return PlixGlobal()->TM()->NumberedString(QStringLiteral("MP3AXSL"), AIndex); }
     QString report(const QString &AName) { return TMPEGReportProducer::CreateReport(log, dir.filePath(AName)); }
 
-    QTemporaryDir dir;
     TMPEGCheckerObject checker;
     QString log;
 };
