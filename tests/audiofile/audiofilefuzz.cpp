@@ -1,6 +1,10 @@
 // libFuzzer target: arbitrary bytes loaded through the audio file facade under
-// every file type (the first byte picks the extension), fully and quickly.
+// every file type (the first byte picks the extension), fully and quickly;
+// and the same bytes through the ID3v2 reader alone.
+#include "audiofile/id3v2/vexaaudiofileid3v2tagclass.h"
 #include "audiofile/vexaaudiofile.h"
+
+#include <QBuffer>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,8 +26,42 @@ QTemporaryDir &workDir()
 }
 } // namespace
 
+// The ID3v2 reader alone (the content of an ".ID32" cache file), in both
+// reading modes: loading never crashes, and a saved tag loads and saves again
+// to the same bytes.
+void fuzzID3v2(const QByteArray &ABytes)
+{
+    for (bool fast : {false, true}) {
+        TVexaAudioFileID3v2TagClass tag;
+        tag.SetFastDecoding(fast);
+        QBuffer in;
+        in.setData(ABytes);
+        in.open(QIODevice::ReadOnly);
+        tag.LoadFromStream(in, QStringLiteral("fuzz.ID32"), 0, soBeginning);
+        if (tag.Size() > ABytes.size())
+            std::abort();
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        tag.SaveToStream(out);
+        const QByteArray once = out.data();
+        if (once.size() <= 10)
+            continue;
+        TVexaAudioFileID3v2TagClass again;
+        QBuffer in2;
+        in2.setData(once);
+        in2.open(QIODevice::ReadOnly);
+        again.LoadFromStream(in2, QStringLiteral("fuzz.ID32"), 0, soBeginning);
+        QBuffer out2;
+        out2.open(QIODevice::WriteOnly);
+        again.SaveToStream(out2);
+        if (out2.data() != once)
+            std::abort();
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    fuzzID3v2(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
     const size_t pick = size ? data[0] % (sizeof(kExtensions) / sizeof(kExtensions[0])) : 0;
     const QString path = workDir().filePath(QStringLiteral("input") + QLatin1String(kExtensions[pick]));
     {

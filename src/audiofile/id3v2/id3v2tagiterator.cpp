@@ -170,12 +170,13 @@ void TID3v2TagIterator::AddPictureFromFile(int AType, const QString &AFilename, 
         APIC(index)->LoadPictureFromFile(AFilename);
         return;
     }
+    if (!FOwnerList)
+        return;
     auto *picture = new TVexaID3v2AttachedPictureField;
     picture->SetPictureType(quint8(AType));
     picture->SetDescription(ANewDescription);
     picture->LoadPictureFromFile(AFilename);
-    if (FOwnerList)
-        FOwnerList->append(picture);
+    FOwnerList->append(picture);
     AddAPICFrame(picture);
 }
 
