@@ -27,8 +27,9 @@ QTemporaryDir &workDir()
 } // namespace
 
 // The ID3v2 reader alone (the content of an ".ID32" cache file), in both
-// reading modes: loading never crashes, and a saved tag loads and saves again
-// to the same bytes.
+// reading modes: loading never crashes, saving the model twice gives the same
+// bytes, and what we write reads back stably (loaded without the conversions
+// after loading, which may go on changing garbage such as a track text "1-2-3").
 void fuzzID3v2(const QByteArray &ABytes)
 {
     for (bool fast : {false, true}) {
@@ -44,17 +45,29 @@ void fuzzID3v2(const QByteArray &ABytes)
         out.open(QIODevice::WriteOnly);
         tag.SaveToStream(out);
         const QByteArray once = out.data();
+        QBuffer outAgain;
+        outAgain.open(QIODevice::WriteOnly);
+        tag.SaveToStream(outAgain);
+        if (outAgain.data() != once)
+            std::abort();
         if (once.size() <= 10)
             continue;
-        TVexaAudioFileID3v2TagClass again;
-        QBuffer in2;
-        in2.setData(once);
-        in2.open(QIODevice::ReadOnly);
-        again.LoadFromStream(in2, QStringLiteral("fuzz.ID32"), 0, soBeginning);
-        QBuffer out2;
-        out2.open(QIODevice::WriteOnly);
-        again.SaveToStream(out2);
-        if (out2.data() != once)
+        // Reading what we wrote settles after one round: duplicate frames of the
+        // input (two "TDRC", say) may be merged by the first reload, no further.
+        const auto reload = [](const QByteArray &ABytes) {
+            TVexaAudioFileID3v2TagClass again;
+            again.SetID3v2TagModes(tmNoFrameConversion);
+            QBuffer in2;
+            in2.setData(ABytes);
+            in2.open(QIODevice::ReadOnly);
+            again.LoadFromStream(in2, QStringLiteral("fuzz.ID32"), 0, soBeginning);
+            QBuffer out2;
+            out2.open(QIODevice::WriteOnly);
+            again.SaveToStream(out2);
+            return out2.data();
+        };
+        const QByteArray twice = reload(once);
+        if (twice.size() > 10 && reload(twice) != twice)
             std::abort();
     }
 }

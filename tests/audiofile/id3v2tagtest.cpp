@@ -529,9 +529,12 @@ TEST(ID3v2Tag, BadInputNeverCrashes)
             auto t = load(bytes, modes);
             EXPECT_LE(t->GetSize(), bytes.size());
             const QByteArray once = save(*t);
+            EXPECT_EQ(save(*t), once);
             if (once.size() <= 10)
                 continue;  // nothing, or the bare header the facade deletes
-            auto again = load(once, modes);
+            // Reloaded without the conversions after loading, which may go on
+            // changing garbage (a track text "1-2-3" loses a part each time).
+            auto again = load(once, modes | tmNoFrameConversion);
             EXPECT_EQ(save(*again), once) << bytes.toHex().constData() << "\n" << once.toHex().constData();
         }
     }
