@@ -17,13 +17,13 @@ struct FrameSpec {
     bool original = true;
 };
 
-QByteArray frameHeader(const FrameSpec &spec);
+QByteArray frameHeader(const FrameSpec &layout);
 // One frame of the header's length with a body of AFill bytes.
-QByteArray frame(const FrameSpec &spec, char fill = 0x55);
-int frameLength(const FrameSpec &spec);
+QByteArray frame(const FrameSpec &layout, char fill = 0x55);
+int frameLength(const FrameSpec &layout);
 // A first frame carrying a Xing (or VBRI) header.
-QByteArray xingFrame(const FrameSpec &spec, qint32 frames, qint32 bytes, const QByteArray &vendor);
-QByteArray vbriFrame(const FrameSpec &spec, qint32 frames, qint32 bytes);
+QByteArray xingFrame(const FrameSpec &layout, qint32 frames, qint32 bytes, const QByteArray &vendor);
+QByteArray vbriFrame(const FrameSpec &layout, qint32 frames, qint32 bytes);
 
 // An ID3v2.3 tag of exactly totalSize bytes (header, one TIT2 frame, zero padding).
 QByteArray id3v2Tag(int totalSize, const QByteArray &title = "Title");

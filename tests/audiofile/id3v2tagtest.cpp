@@ -159,7 +159,7 @@ print(json.dumps(out))
 
 } // namespace
 
-// --- frames: the edge cases of Part 3.4 ---------------------------------------------
+// --- frames: odd and boundary cases ---------------------------------------------
 
 TEST(ID3v2Frames, TextEncodings)
 {
@@ -314,7 +314,7 @@ TEST(ID3v2Frames, SavePictureStaysInTheTemporaryFolder)
         QFile::remove(name);
 }
 
-// --- the container: the edge cases of Part 3.3 ------------------------------------------
+// --- the container: odd and boundary cases ------------------------------------------
 
 TEST(ID3v2Tag, Version23DatesAndCompilation)
 {

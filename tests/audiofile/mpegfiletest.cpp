@@ -26,11 +26,11 @@ void load(TVexaAudioFileMPEGFile &reader, const QByteArray &data, qint64 offset 
     reader.LoadFromStream(buffer, QString(), offset);
 }
 
-QByteArray frames(const FrameSpec &spec, int count)
+QByteArray frames(const FrameSpec &layout, int count)
 {
     QByteArray out;
     for (int i = 0; i < count; ++i)
-        out += frame(spec);
+        out += frame(layout);
     return out;
 }
 
@@ -38,9 +38,9 @@ QByteArray frames(const FrameSpec &spec, int count)
 
 TEST(MPEGFile, XingHeaderGivesFrameCountDurationAndVBR)
 {
-    const FrameSpec spec;  // MPEG 1 Layer III, 44100 Hz, 128 kbit/s
+    const FrameSpec layout;  // MPEG 1 Layer III, 44100 Hz, 128 kbit/s
     TVexaAudioFileMPEGFile reader;
-    load(reader, xingFrame(spec, 1000, 1000 * 417, "") + frames(spec, 20));
+    load(reader, xingFrame(layout, 1000, 1000 * 417, "") + frames(layout, 20));
     ASSERT_TRUE(reader.Exists());
     EXPECT_EQ(reader.Duration(), 26u);  // 1000 * 1152 / 44100 = 26.12
     EXPECT_TRUE(reader.IsVBR());
@@ -54,8 +54,8 @@ TEST(MPEGFile, XingHeaderGivesFrameCountDurationAndVBR)
 
 TEST(MPEGFile, ConstantBitrateDurationCountsFromTheTagToTheEnd)
 {
-    const FrameSpec spec;
-    QByteArray data = id3v2Tag(1000) + frames(spec, 2390);
+    const FrameSpec layout;
+    QByteArray data = id3v2Tag(1000) + frames(layout, 2390);
     data += QByteArray(1000000 - data.size(), '\0');
     TVexaAudioFileMPEGFile reader;
     load(reader, data, 1000);
@@ -71,11 +71,11 @@ TEST(MPEGFile, DurationRoundsHalvesToEven)
 {
     // 62,500 bytes at 8 kbit/s (MPEG 2 Layer III, 22050 Hz) last exactly 62.5 s,
     // which rounds to the even 62.
-    FrameSpec spec;
-    spec.version = 2;
-    spec.bitrateIndex = 1;
-    QByteArray data = frames(spec, 1);
-    data += frames(spec, 1);
+    FrameSpec layout;
+    layout.version = 2;
+    layout.bitrateIndex = 1;
+    QByteArray data = frames(layout, 1);
+    data += frames(layout, 1);
     data += QByteArray(62500 - data.size(), '\0');
     TVexaAudioFileMPEGFile reader;
     load(reader, data);
@@ -86,10 +86,10 @@ TEST(MPEGFile, DurationRoundsHalvesToEven)
 
 TEST(MPEGFile, ZerosAfterTheTagAreSkipped)
 {
-    const FrameSpec spec;
+    const FrameSpec layout;
     for (int zeros : {20000, 16384 * 9 + 100}) {
         TVexaAudioFileMPEGFile reader;
-        load(reader, id3v2Tag(200) + QByteArray(zeros, '\0') + frames(spec, 12), 200);
+        load(reader, id3v2Tag(200) + QByteArray(zeros, '\0') + frames(layout, 12), 200);
         EXPECT_TRUE(reader.Exists()) << zeros;
         EXPECT_EQ(reader.Frame().Position, 0) << zeros;
     }
@@ -97,15 +97,15 @@ TEST(MPEGFile, ZerosAfterTheTagAreSkipped)
 
 TEST(MPEGFile, HeaderWithoutFollowingFrameIsSkippedUnlessZerosFollowIt)
 {
-    const FrameSpec spec;
-    const QByteArray stray = frameHeader(spec) + QByteArray(60, 'x');
+    const FrameSpec layout;
+    const QByteArray stray = frameHeader(layout) + QByteArray(60, 'x');
     TVexaAudioFileMPEGFile reader;
-    load(reader, stray + frames(spec, 10));
+    load(reader, stray + frames(layout, 10));
     ASSERT_TRUE(reader.Exists());
     EXPECT_EQ(reader.Frame().Position, 64);
 
-    const QByteArray zeroed = frameHeader(spec) + QByteArray(6, '\0') + QByteArray(60, 'x');
-    load(reader, zeroed + frames(spec, 10));
+    const QByteArray zeroed = frameHeader(layout) + QByteArray(6, '\0') + QByteArray(60, 'x');
+    load(reader, zeroed + frames(layout, 10));
     ASSERT_TRUE(reader.Exists());
     EXPECT_EQ(reader.Frame().Position, 0);
     EXPECT_TRUE(reader.Frame().Xing);
@@ -120,7 +120,7 @@ TEST(MPEGFile, HeadersThatAreNotRecognised)
     };
     const struct {
         const char *name;
-        FrameSpec spec;
+        FrameSpec layout;
     } cases[] = {
         {"free format", with([](FrameSpec &s) { s.bitrateIndex = 0; })},
         {"bad bitrate", with([](FrameSpec &s) { s.bitrateIndex = 15; })},
@@ -131,7 +131,7 @@ TEST(MPEGFile, HeadersThatAreNotRecognised)
     for (const auto &c : cases) {
         QByteArray data;
         for (int i = 0; i < 20; ++i)
-            data += frameHeader(c.spec) + QByteArray(413, 'U');
+            data += frameHeader(c.layout) + QByteArray(413, 'U');
         TVexaAudioFileMPEGFile reader;
         load(reader, data);
         EXPECT_FALSE(reader.Exists()) << c.name;
@@ -141,19 +141,19 @@ TEST(MPEGFile, HeadersThatAreNotRecognised)
 
 TEST(MPEGFile, EncoderIdentification)
 {
-    const FrameSpec spec;
+    const FrameSpec layout;
     const struct {
         QByteArray stream;
         const char *profile;
     } cases[] = {
-        {xingFrame(spec, 100, 41700, "LAME3.98") + frames(spec, 5), "LAME 3.98"},
-        {xingFrame(spec, 100, 41700, "LAME") + frames(spec, 5), "LAME"},
-        {xingFrame(spec, 100, 41700, "GOGO") + frames(spec, 5), "GoGo"},
-        {xingFrame(spec, 100, 41700, "") + frames(spec, 5), "Xing"},
-        {vbriFrame(spec, 100, 41700) + frames(spec, 5), "FhG"},
+        {xingFrame(layout, 100, 41700, "LAME3.98") + frames(layout, 5), "LAME 3.98"},
+        {xingFrame(layout, 100, 41700, "LAME") + frames(layout, 5), "LAME"},
+        {xingFrame(layout, 100, 41700, "GOGO") + frames(layout, 5), "GoGo"},
+        {xingFrame(layout, 100, 41700, "") + frames(layout, 5), "Xing"},
+        {vbriFrame(layout, 100, 41700) + frames(layout, 5), "FhG"},
         // Constant bitrate with the encoder's mark near the end of the file.
-        {frames(spec, 10) + "LAME3.99.5" + QByteArray(200, 'U'), "LAME 3.99"},
-        {frames(spec, 10) + "GOGO" + QByteArray(200, 'U'), "GoGo"},
+        {frames(layout, 10) + "LAME3.99.5" + QByteArray(200, 'U'), "LAME 3.99"},
+        {frames(layout, 10) + "GOGO" + QByteArray(200, 'U'), "GoGo"},
     };
     for (const auto &c : cases) {
         TVexaAudioFileMPEGFile reader;
@@ -164,7 +164,7 @@ TEST(MPEGFile, EncoderIdentification)
 
     // A VBRI header counts as VBR with its own frame count.
     TVexaAudioFileMPEGFile reader;
-    load(reader, vbriFrame(spec, 1000, 417000) + frames(spec, 5));
+    load(reader, vbriFrame(layout, 1000, 417000) + frames(layout, 5));
     EXPECT_TRUE(reader.IsVBR());
     EXPECT_EQ(reader.Duration(), 26u);
 }
@@ -172,7 +172,7 @@ TEST(MPEGFile, EncoderIdentification)
 TEST(MPEGFile, OtherVersionsAndLayers)
 {
     const struct {
-        FrameSpec spec;
+        FrameSpec layout;
         const char *version;
         quint32 rate;
         quint32 bitrate;
@@ -184,7 +184,7 @@ TEST(MPEGFile, OtherVersionsAndLayers)
     };
     for (const auto &c : cases) {
         TVexaAudioFileMPEGFile reader;
-        load(reader, frames(c.spec, 8));
+        load(reader, frames(c.layout, 8));
         ASSERT_TRUE(reader.Exists()) << c.version;
         EXPECT_EQ(reader.Version(), QString::fromLatin1(c.version));
         EXPECT_EQ(reader.SampleRate(), c.rate);

@@ -55,9 +55,9 @@ const Entry kEntries[] = {
 
 QString conversions(const QString &AText)
 {
-    static const QRegularExpression spec(QStringLiteral("%(?:\\d+:)?-?\\d*(?:\\.\\d+)?([a-zA-Z%])"));
+    static const QRegularExpression placeholder(QStringLiteral("%(?:\\d+:)?-?\\d*(?:\\.\\d+)?([a-zA-Z%])"));
     QString out;
-    auto it = spec.globalMatch(AText);
+    auto it = placeholder.globalMatch(AText);
     while (it.hasNext()) {
         const QString type = it.next().captured(1);
         if (type != QLatin1String("%"))

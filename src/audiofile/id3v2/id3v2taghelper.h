@@ -1,5 +1,5 @@
 #pragma once
-// The frame-ID sets of Part 3.3, the version 2.2 ID conversion, and the byte and
+// The frame-ID sets, the version 2.2 ID conversion, and the byte and
 // text helpers shared by the ID3v2 container and its frames.
 #include "id3v2tagmodes.h"
 
@@ -42,7 +42,7 @@ public:
     static bool FitsIn8Bit(const QString &AText);
     // UTF-16 text of a "fixed" length. A mark FF FE gives little-endian units,
     // FE FF big-endian units; without a mark, ABigEndianWithoutMark decides
-    // (encoding 2), else the result is empty (encoding 1, as Part 3.4 reads it).
+    // (encoding 2), else the result is empty (encoding 1).
     static QString DecodeFixedUTF16(const QByteArray &ABytes, bool ABigEndianWithoutMark = false);
     // The bytes of a null-terminated UTF-16 string (terminator not included):
     // an optional mark decides the byte order, little-endian without one
@@ -51,7 +51,7 @@ public:
     // Decodes a text of encoding 0, 1, 2 or 3 (terminator not included).
     static QString DecodeText(const QByteArray &ABytes, int AEncoding);
 
-    // Writing (Part 3.3 algorithm 9): 0 the 8-bit code page, 1 the mark FF FE and
+    // Writing: 0 the 8-bit code page, 1 the mark FF FE and
     // UTF-16 little-endian, 3 UTF-8, 2 nothing. The null-terminated form adds one
     // zero byte (two for UTF-16).
     static QByteArray EncodeText(const QString &AText, int AEncoding, bool ANullTerminated);

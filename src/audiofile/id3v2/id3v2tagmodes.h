@@ -1,5 +1,5 @@
 #pragma once
-// The modes of an ID3v2 tag, one bit per member (Part 3.3).
+// The modes of an ID3v2 tag, one bit per member.
 #include <QtGlobal>
 
 enum TID3v2TagMode : quint32 {

@@ -21,7 +21,7 @@ void TInternalID3v2TagHeader::LoadFromStream(QIODevice &AStream)
     FExperimental = flags & 0x20;
     FFooterPresent = flags & (0x10 | 0x08 | 0x04 | 0x01);
     FTagSize = qint32(TID3v2TagHelper::ReadSynchsafe(bytes.mid(6, 4)));
-    // Part 3.3 compares the size with the stream's size alone; a tag that does
+    // Comparing the size with the stream's size alone is not enough; a tag that does
     // not fit behind its header would end past the file, so it is broken too.
     if (qint64(FTagSize) + kSize > AStream.size() - start) {
         FTagSize = 0;

@@ -23,7 +23,7 @@
 #include <memory>
 
 namespace {
-// Frames of these sizes are not what their header says (Part 3.3, algorithm 4).
+// Frames of these sizes are not what their header says.
 constexpr qint64 kMaxExperimentalFrame = 1048576;
 constexpr qint64 kMaxUnknownFrame = 131072;
 // Compressed frames are inflated only up to these sizes.
@@ -433,7 +433,7 @@ qsizetype TVexaAudioFileID3v2TagClass::ReadFramesV23(const QByteArray &ABody, qs
         if (unsync)
             data = TID3v2TagHelper::DeUnsynchronise(data);
         if (header.FCompression) {
-            // Inflated instead of skipped (Part 3.3 skips them), within limits.
+            // Inflated instead of skipped, within limits.
             data = inflate(data, inflatedSize);
             if (data.isEmpty())
                 continue;

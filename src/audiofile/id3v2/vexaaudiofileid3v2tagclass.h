@@ -1,5 +1,5 @@
 #pragma once
-// The ID3v2 tag (Part 3.3): the library's canonical tag model. Reads versions
+// The ID3v2 tag: the library's canonical tag model. Reads versions
 // 2.2, 2.3 and 2.4 tolerantly (repairing or skipping what other taggers are
 // known to break), converts old and foreign frames into the model's
 // conventions, and writes version 2.3 or 2.4.
@@ -94,7 +94,7 @@ public:
     TVexaID3v2CommentField *FindComment(const QString &ADescription) const;
     TVexaID3v2CommentField *SetComment(const QString &ADescription, const QString &AText,
                                        const QByteArray &ALanguage = QByteArrayLiteral("ENG"));
-    // Snaps a rating onto the scale 0, 25, 51, ... 229, 255 (Part 3.13, algorithm 3).
+    // Snaps a rating onto the scale 0, 25, 51, ... 229, 255.
     static int SnapRating(int ARating);
 
     // --- properties --------------------------------------------------------------

@@ -56,7 +56,7 @@ void TVexaID3v2AttachedPictureField::LoadFromData(const QByteArray &AData, bool 
     Clear();
     TID3v2ByteReader reader(AData);
     const int encoding = reader.ReadByte();
-    // 0 and 1 as Part 3.4 reads them; 2 (UTF-16 big-endian) and 3 (UTF-8) are
+    // 0 and 1 as the classic reader takes them; 2 (UTF-16 big-endian) and 3 (UTF-8) are
     // read too instead of dropping the picture.
     FTextEncoding = (encoding >= 0 && encoding <= 3) ? encoding : 255;
     if (FTextEncoding == 255)

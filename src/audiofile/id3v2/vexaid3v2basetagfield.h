@@ -1,5 +1,5 @@
 #pragma once
-// Base of every ID3v2 frame (Part 3.4): the 4-character frame ID is the key.
+// Base of every ID3v2 frame: the 4-character frame ID is the key.
 // A frame reads its data after the container has read the frame header, tells
 // whether it carries anything worth writing, and writes header and data.
 #include "audiofile/vexaabstracttagfield.h"

@@ -1,5 +1,5 @@
 #pragma once
-// A text frame ("TIT2", "TPE1", ... the text frame set of Part 3.3).
+// A text frame ("TIT2", "TPE1", ... the text frame set).
 #include "vexaid3v2basetagfield.h"
 
 class TVexaID3v2TextField : public TVexaID3v2BaseTagField

@@ -39,7 +39,7 @@ void TVexaID3v2USLTField::LoadFromData(const QByteArray &AData, bool AWasUnsynch
     if (zero >= 0)
         FLanguage.truncate(zero);
     if (FTextEncoding == 0 || FTextEncoding == 3) {
-        // Encoding 3 is decoded as UTF-8 (Part 3.4 reads it as 8-bit text: mended).
+        // Encoding 3 is decoded as UTF-8 (not as 8-bit text).
         FDescription = TID3v2TagHelper::DecodeText(reader.ReadNullTerminated8(), FTextEncoding);
         FContent = TID3v2TagHelper::DecodeText(reader.ReadRest(), FTextEncoding);
     } else {

@@ -1,5 +1,5 @@
 #pragma once
-// A URL frame ("WCOM", "WOAR", ... the URL set of Part 3.3): the data is the URL.
+// A URL frame ("WCOM", "WOAR", ... the URL frame set): the data is the URL.
 #include "vexaid3v2basetagfield.h"
 
 class TVexaID3v2WebField : public TVexaID3v2BaseTagField
