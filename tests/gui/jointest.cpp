@@ -7,6 +7,7 @@
 #include "core/orskregistryunit.h"
 #include "core/plixglobal.h"
 #include "join/joincommand.h"
+#include "ui/mainlistmodel.h"
 #include "ui/plixsummaryform.h"
 #include "ui/tavlomainform.h"
 #include "ui/transcodeprogressform.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QThread>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -169,7 +171,7 @@ TEST_F(JoinTest, WithoutACueWriterTheSummaryClaimsNoCueSheet)
     EXPECT_FALSE(FForm->findChild<QWidget *>(QStringLiteral("GenerateCueCheckBox"))->isVisibleTo(FForm.get()));
 }
 
-TEST_F(JoinTest, CancelAsksWhileTheJoinWaitsAndLeavesNoOutput)
+TEST_F(JoinTest, CancelOrClosingTheProgressWindowAsksAndLeavesNoOutput)
 {
     Open();
     SelectFormat(emToWAVE);
@@ -177,20 +179,59 @@ TEST_F(JoinTest, CancelAsksWhileTheJoinWaitsAndLeavesNoOutput)
     for (int i = 0; i < 3; ++i)
         sources << MakeWav(Format(QStringLiteral("long%d.wav"), {i}), 30, i);
     ASSERT_TRUE(FForm->AddItems(sources, false));
-    FSaveAs = Dir() + QStringLiteral("cancelled.wav");
     FAnswer = [this](const QString &AText) {
         EXPECT_EQ(AText, Misc(1));
         EXPECT_TRUE(FForm->Join()->IsRunning());
         return true;
     };
-    FOnProgress = [](TTranscodeProgressForm *AForm) {
-        QTimer::singleShot(50, AForm, [AForm] { AForm->CancelButton()->click(); });
+    // The Cancel button, and Escape (closing the window), both ask first.
+    const std::function<void(TTranscodeProgressForm *)> ways[] = {
+        [](TTranscodeProgressForm *AForm) { AForm->CancelButton()->click(); },
+        [](TTranscodeProgressForm *AForm) { QTest::keyClick(AForm, Qt::Key_Escape); },
     };
+    int n = 0;
+    for (const auto &way : ways) {
+        FSaveAs = Dir() + Format(QStringLiteral("cancelled%d.wav"), {n++});
+        FMessages.clear();
+        FProgressSeen = false;
+        FOnProgress = [way](TTranscodeProgressForm *AForm) { QTimer::singleShot(50, AForm, [AForm, way] { way(AForm); }); };
+        FForm->JoinActionExecute();
+        EXPECT_TRUE(FProgressSeen);
+        EXPECT_TRUE(FForm->Join()->Aborted());
+        ASSERT_TRUE(WaitFor([this] { return !FForm->Join()->IsRunning(); }));
+        EXPECT_FALSE(QFile::exists(FSaveAs));
+        EXPECT_FALSE(FSummary.shown);
+        EXPECT_EQ(FMessages, QStringList{Misc(1)});
+    }
+}
+
+TEST_F(JoinTest, TheSummaryCountsOnlyTheSourcesThatWereJoined)
+{
+    Open();
+    SelectFormat(emToWAVE);
+    QFile broken(Dir() + QStringLiteral("broken.wav"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray(4000, 'x'));
+    broken.close();
+    ASSERT_TRUE(FForm->AddItems({MakeWav(QStringLiteral("a.wav"), 0.3), broken.fileName(),
+                                 MakeWav(QStringLiteral("b.wav"), 0.3)},
+                                false));
+    FSaveAs = Dir() + QStringLiteral("partly.wav");
     FForm->JoinActionExecute();
-    EXPECT_TRUE(FProgressSeen);
-    EXPECT_TRUE(FForm->Join()->Aborted());
-    ASSERT_TRUE(WaitFor([this] { return !FForm->Join()->IsRunning(); }));
-    EXPECT_FALSE(QFile::exists(FSaveAs));
+    ASSERT_EQ(FMessages.size(), 1); // the error box lists the failed source
+    EXPECT_TRUE(FMessages.constFirst().contains(broken.fileName()));
+    ASSERT_TRUE(FSummary.shown);
+    EXPECT_EQ(FSummary.result, Format(Misc(36), {2}));
+
+    // When nothing could be joined there is no result to sum up.
+    FForm->ListModel()->removeRows(0, 3);
+    QFile::copy(broken.fileName(), Dir() + QStringLiteral("broken2.wav"));
+    ASSERT_TRUE(FForm->AddItems({broken.fileName(), Dir() + QStringLiteral("broken2.wav")}, false));
+    FSummary = SummarySeen{};
+    FMessages.clear();
+    FSaveAs = Dir() + QStringLiteral("nothing.wav");
+    FForm->JoinActionExecute();
+    EXPECT_EQ(FMessages.size(), 1);
     EXPECT_FALSE(FSummary.shown);
-    EXPECT_EQ(FMessages, QStringList{Misc(1)});
+    EXPECT_FALSE(QFile::exists(FSaveAs));
 }
