@@ -97,6 +97,32 @@ QLabel *panelCaption(const char *AName, QWidget *AParent)
     return label;
 }
 
+// The value of the rows met most often, when it occurs at least twice (else
+// ANone); among equally frequent values the first one met wins.
+template <typename K, typename KeyOf>
+K MostFrequent(const QList<TMainListEntry> &ARows, KeyOf AKeyOf, const K &ANone)
+{
+    QList<K> order;
+    QHash<K, int> counts;
+    for (const TMainListEntry &e : ARows) {
+        const K key = AKeyOf(e);
+        if (!counts.contains(key)) {
+            counts.insert(key, 0);
+            order << key;
+        } else {
+            ++counts[key];
+        }
+    }
+    K best = ANone;
+    int bestCount = 0;
+    for (const K &key : order)
+        if (counts.value(key) > bestCount) {
+            best = key;
+            bestCount = counts.value(key);
+        }
+    return best;
+}
+
 } // namespace
 
 TTavloMainForm::TTavloMainForm(const TTavloMainFormHooks &AHooks, QWidget *AParent)
@@ -628,48 +654,14 @@ void TTavloMainForm::RemoveActionExecute()
 
 QString TTavloMainForm::GetWeightenedString(const QList<TMainListEntry> &ARows, bool AGenre)
 {
-    // A value has to occur at least twice; the first of equally frequent values wins.
-    QStringList order;
-    QHash<QString, int> counts;
-    for (const TMainListEntry &e : ARows) {
-        const QString key = AGenre ? e.Genre : e.Album;
-        if (!counts.contains(key)) {
-            counts.insert(key, 0);
-            order << key;
-        } else {
-            ++counts[key];
-        }
-    }
-    QString best;
-    int bestCount = 0;
-    for (const QString &key : order)
-        if (counts.value(key) > bestCount) {
-            best = key;
-            bestCount = counts.value(key);
-        }
-    return best;
+    return MostFrequent<QString>(ARows, [AGenre](const TMainListEntry &AEntry) {
+        return AGenre ? AEntry.Genre : AEntry.Album;
+    }, QString());
 }
 
 int TTavloMainForm::GetWeightenedInteger(const QList<TMainListEntry> &ARows)
 {
-    QList<int> order;
-    QHash<int, int> counts;
-    for (const TMainListEntry &e : ARows) {
-        if (!counts.contains(e.Year)) {
-            counts.insert(e.Year, 0);
-            order << e.Year;
-        } else {
-            ++counts[e.Year];
-        }
-    }
-    int best = -1;
-    int bestCount = 0;
-    for (int key : order)
-        if (counts.value(key) > bestCount) {
-            best = key;
-            bestCount = counts.value(key);
-        }
-    return best;
+    return MostFrequent<int>(ARows, [](const TMainListEntry &AEntry) { return AEntry.Year; }, -1);
 }
 
 void TTavloMainForm::PrefillTagPanel()
