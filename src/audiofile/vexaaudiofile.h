@@ -3,6 +3,7 @@
 // and the writers that put tags into MPEG files.
 #include "vexaabstractfile.h"
 #include "vexaaudiofiletypes.h"
+#include "vexatagvaluechooser.h"
 
 #include <QString>
 
@@ -161,7 +162,182 @@ public:
     // True when an ID3v1 cache file's bytes mean "no ID3v1 tag".
     static bool IsEmptyID3v1Cache(const QByteArray &ABytes);
 
+    // --- tag properties: getters choose among the loaded tags by the active
+    // type, setters write the ID3v2 model only (never the file on disk) -------
+    QString GetTitle() const;
+    void SetTitle(const QString &AValue);
+    QString GetArtist() const;
+    void SetArtist(const QString &AValue);
+    QString GetAlbum() const;
+    void SetAlbum(const QString &AValue);
+    QString GetComment() const;
+    void SetComment(const QString &AValue);
+    QString GetGenre() const;
+    void SetGenre(const QString &AValue);
+    QString GetLyrics() const;
+    void SetLyrics(const QString &AValue);
+    QString GetSubTitle() const;
+    void SetSubTitle(const QString &AValue);
+    QString GetAlbumArtist() const;
+    void SetAlbumArtist(const QString &AValue);
+    QString GetMultipleArtists() const;
+    void SetMultipleArtists(const QString &AValue);
+    QString GetRemix() const;
+    void SetRemix(const QString &AValue);
+    QString GetAlbumArtistSortOrder() const;
+    void SetAlbumArtistSortOrder(const QString &AValue);
+    QString GetAlbumSortOrder() const;
+    void SetAlbumSortOrder(const QString &AValue);
+    QString GetArtistSortOrder() const;
+    void SetArtistSortOrder(const QString &AValue);
+    QString GetTitleSortOrder() const;
+    void SetTitleSortOrder(const QString &AValue);
+    QString GetBandOrchestra() const;
+    void SetBandOrchestra(const QString &AValue);
+    QString GetBiography() const;
+    void SetBiography(const QString &AValue);
+    QString GetBPM() const;
+    void SetBPM(const QString &AValue);
+    QString GetComposer() const;
+    void SetComposer(const QString &AValue);
+    QString GetConductor() const;
+    void SetConductor(const QString &AValue);
+    QString GetCopyright() const;
+    void SetCopyright(const QString &AValue);
+    QString GetEncodedBy() const;
+    void SetEncodedBy(const QString &AValue);
+    QString GetLyricist() const;
+    void SetLyricist(const QString &AValue);
+    QString GetMood() const;
+    void SetMood(const QString &AValue);
+    QString GetOriginalFilename() const;
+    void SetOriginalFilename(const QString &AValue);
+    QString GetPreference() const;
+    void SetPreference(const QString &AValue);
+    QString GetSituation() const;
+    void SetSituation(const QString &AValue);
+    QString GetTempo() const;
+    void SetTempo(const QString &AValue);
+    QString GetPublisher() const;
+    void SetPublisher(const QString &AValue);
+    QString GetStudio() const;
+    void SetStudio(const QString &AValue);
+    QString GetOriginalTitle() const;
+    void SetOriginalTitle(const QString &AValue);
+    QString GetOriginalArtist() const;
+    void SetOriginalArtist(const QString &AValue);
+    QString GetOriginalLyricist() const;
+    void SetOriginalLyricist(const QString &AValue);
+    QString GetArtistURL() const;
+    void SetArtistURL(const QString &AValue);
+    QString GetAudioFileURL() const;
+    void SetAudioFileURL(const QString &AValue);
+    QString GetCommercialURL() const;
+    void SetCommercialURL(const QString &AValue);
+    QString GetRadioStationURL() const;
+    void SetRadioStationURL(const QString &AValue);
+    QString GetPublisherURL() const;
+    void SetPublisherURL(const QString &AValue);
+    QString GetLanguage() const;
+    void SetLanguage(const QString &AValue);
+    QString GetPartOfSeries() const;
+    void SetPartOfSeries(const QString &AValue);
+    QString GetSubtracks() const;
+    void SetSubtracks(const QString &AValue);
+    QString GetAlbumSubtitle() const;
+    void SetAlbumSubtitle(const QString &AValue);
+    QString GetMedia() const;
+    void SetMedia(const QString &AValue);
+    QString GetSoftwareSettings() const;
+    void SetSoftwareSettings(const QString &AValue);
+    QString GetContentGroupDescription() const;
+    void SetContentGroupDescription(const QString &AValue);
+    QString GetTIPL() const;
+    void SetTIPL(const QString &AValue);
+    QString GetTMCL() const;
+    void SetTMCL(const QString &AValue);
+    QString GetOwner() const;
+    void SetOwner(const QString &AValue);
+    QString GetProducedNotice() const;
+    void SetProducedNotice(const QString &AValue);
+    QString GetCatalogNumber() const;
+    void SetCatalogNumber(const QString &AValue);
+    QString GetInitialKey() const;
+    void SetInitialKey(const QString &AValue);
+    QString GetISRC() const;
+    void SetISRC(const QString &AValue);
+    QString GetPUID() const;
+    void SetPUID(const QString &AValue);
+    QString GetAlbumID() const;
+    void SetAlbumID(const QString &AValue);
+    QString GetCustomTagField1() const;
+    void SetCustomTagField1(const QString &AValue);
+    QString GetCustomTagField2() const;
+    void SetCustomTagField2(const QString &AValue);
+    QString GetCustomTagField3() const;
+    void SetCustomTagField3(const QString &AValue);
+    QString GetCustomTagField4() const;
+    void SetCustomTagField4(const QString &AValue);
+    QString GetCustomTagField5() const;
+    void SetCustomTagField5(const QString &AValue);
+    qint32 GetCurrentTrack() const;
+    void SetCurrentTrack(qint32 AValue);
+    qint32 GetTotalTrack() const;
+    void SetTotalTrack(qint32 AValue);
+    qint32 GetCurrentCD() const;
+    void SetCurrentCD(qint32 AValue);
+    qint32 GetTotalCD() const;
+    void SetTotalCD(qint32 AValue);
+    TVexaAudioFileDateRecord GetRecordingDate() const;
+    void SetRecordingDate(const TVexaAudioFileDateRecord &AValue);
+    TVexaAudioFileDateRecord GetOriginalRecordingDate() const;
+    void SetOriginalRecordingDate(const TVexaAudioFileDateRecord &AValue);
+    TVexaAudioFileDateRecord GetReleaseDate() const;
+    void SetReleaseDate(const TVexaAudioFileDateRecord &AValue);
+    TVexaAudioFileDateRecord GetTaggingTime() const;
+    void SetTaggingTime(const TVexaAudioFileDateRecord &AValue);
+    // 0..255 on the rating scale; the setter writes the "Default" popularimeter.
+    qint32 GetRating() const;
+    void SetRating(qint32 AValue);
+    qint32 GetObscure() const;
+    void SetObscure(qint32 AValue);
+    TReleaseType GetReleaseType() const;
+    void SetReleaseType(TReleaseType AValue);
+    TTrackQuality GetQuality() const;
+    void SetQuality(TTrackQuality AValue);
+    // The featured artist and the album identifier have getters but no property.
+    TVexaFeaturedArtistRecord GetFeaturedArtist() const;
+    // Replay gain in dB (gains) or as a factor (peaks); 0 when not tagged.
+    double GetReplayTrackGain() const;
+    double GetReplayAlbumGain() const;
+    double GetReplayTrackPeak() const;
+    double GetReplayAlbumPeak() const;
+    double ReplayTrackGain() const { return GetReplayTrackGain(); }
+    double ReplayAlbumGain() const { return GetReplayAlbumGain(); }
+    double ReplayTrackPeak() const { return GetReplayTrackPeak(); }
+    double ReplayAlbumPeak() const { return GetReplayAlbumPeak(); }
+    double ReplayGain() const { return 1.0; }
+    // An ID3v2 tag exists and holds the user text of that replay gain value.
+    bool ID3v2TrackGain() const;
+    bool ID3v2AlbumGain() const;
+    bool ID3v2TrackPeak() const;
+    bool ID3v2AlbumPeak() const;
+    // The rating scale 0, 25, 51, ... 229, 255 (zero to five stars in half steps).
+    static qint32 SnapRating(qint32 ARating);
+    // The candidates of the value choice for this file.
+    TVexaTagValueChooser Chooser() const;
+
 private:
+    // Setters of the frames that are not plain text, user text or comment frames.
+    void SetURLFrame(const QByteArray &AID, const QString &AValue);
+    void SetListFrame(const QByteArray &AID, const QString &AValue);
+    void SetLyricsFrame(const QString &AValue);
+    void SetCustomTagField(int AIndex, const QString &AValue);
+    void SetTrackPart(const QByteArray &AID, bool ACurrent, qint32 AValue);
+    void SetIntegerUserText(const QString &ADescription, qint32 AValue);
+    double ReplayGainValue(const QString &AKey) const;
+    bool HasID3v2UserText(const QString &ADescription) const;
+
     bool Load(const QString &AFilename, bool ASkipID3v1, bool AQuick);
     void LoadTrailingTags(QIODevice &AStream, bool ASkipID3v1);
     // Writes ID3v2 bytes, the audio range of the loaded file, then the trailing
