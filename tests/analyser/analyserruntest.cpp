@@ -8,6 +8,7 @@
 #include "core/plixsession.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -173,4 +174,27 @@ TEST_F(AnalyserRunTest, FLACFilesAreTested)
     EXPECT_EQ(list, TIntegerList{1});
     EXPECT_FALSE(TMPEGAnalyzeRun::AnalyseFilesSilent({dir.filePath(QStringLiteral("tone.wav"))}, list));
     EXPECT_TRUE(list.isEmpty());
+}
+
+TEST_F(AnalyserRunTest, RealWorldFilesAllGetAResult)
+{
+    const QString corpus = testsupport::corpusDir();
+    if (corpus.isEmpty())
+        GTEST_SKIP() << "no corpus of real-world files";
+    TMPEGAnalyzeRun run(flacPath, nullptr);
+    QDirIterator it(corpus, {"*.mp3", "*.MP3", "*.mp2", "*.flac"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        run.AddFileCallback(it.next(), 0);
+    if (run.FileCount() == 0)
+        GTEST_SKIP() << "the corpus holds no MPEG or FLAC file";
+    ASSERT_TRUE(run.ScanFilesAndWait());
+    for (const TMPEGNode &node : run.Nodes()) {
+        // Every file is rated (damaged ones too); only unreadable ones stay unscanned, with a reason.
+        if (node.Quality == qrNotScanned) {
+            EXPECT_FALSE(node.ErrorText.isEmpty()) << node.Filename.toStdString();
+        }
+        if (!node.Report.isEmpty()) {
+            EXPECT_TRUE(node.Report.endsWith(QLatin1String("</Analysis>")));
+        }
+    }
 }

@@ -16,13 +16,20 @@
 
 namespace analysertest {
 
-// The start-up routine (texts, labeling.xsl, session), once per test binary.
-inline void EnsureStartup()
+// The start-up routine (texts, labeling.xsl, session) for the whole test run,
+// inside the isolated home and ended before it goes away.
+class TStartupEnvironment : public ::testing::Environment
 {
-    static std::unique_ptr<TPlixStartup> startup;
-    if (!startup)
-        startup = std::make_unique<TPlixStartup>(TPlixStartup::TSettingsMode::smReadOnly);
-}
+public:
+    void SetUp() override { FStartup = std::make_unique<TPlixStartup>(TPlixStartup::TSettingsMode::smReadOnly); }
+    void TearDown() override { FStartup.reset(); }
+
+private:
+    std::unique_ptr<TPlixStartup> FStartup;
+};
+
+inline ::testing::Environment *const g_startupEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TStartupEnvironment);
 
 // MPEG 1 Layer III 44.1 kHz joint stereo frames, by bitrate index.
 inline fixtures::FrameSpec Spec(int ABitrateIndex = 9, bool APadding = false)
@@ -52,11 +59,7 @@ inline void BreakHeader(QByteArray &AData, qint64 AOffset)
 class TAnalyserTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        EnsureStartup();
-        ASSERT_TRUE(dir.isValid());
-    }
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     QString write(const QString &AName, const QByteArray &AData)
     {
         const QString path = dir.filePath(AName);
