@@ -18,6 +18,7 @@
 #include "audiofile/mpeg/vexaaudiofilempegfile.h"
 #include "audiofile/vexaabstracttagfield.h"
 #include "audiofile/vexaaudiofile.h"
+#include "audiofile/vexaaudiofilehelper.h"
 #include "audiofile/vexaclasshelper.h"
 #include "core/format.h"
 
@@ -98,6 +99,122 @@ QJsonObject id3v2Block(const TVexaAudioFileID3v2TagClass &ATag)
     return block;
 }
 
+// Every text property of the facade, by its property name.
+const struct {
+    const char *name;
+    QString (TVexaAudioFile::*get)() const;
+} kTextProperties[] = {
+        {"Title", &TVexaAudioFile::GetTitle},
+        {"Artist", &TVexaAudioFile::GetArtist},
+        {"Album", &TVexaAudioFile::GetAlbum},
+        {"Comment", &TVexaAudioFile::GetComment},
+        {"Genre", &TVexaAudioFile::GetGenre},
+        {"Lyrics", &TVexaAudioFile::GetLyrics},
+        {"SubTitle", &TVexaAudioFile::GetSubTitle},
+        {"AlbumArtist", &TVexaAudioFile::GetAlbumArtist},
+        {"MultipleArtists", &TVexaAudioFile::GetMultipleArtists},
+        {"Remix", &TVexaAudioFile::GetRemix},
+        {"AlbumArtistSortOrder", &TVexaAudioFile::GetAlbumArtistSortOrder},
+        {"AlbumSortOrder", &TVexaAudioFile::GetAlbumSortOrder},
+        {"ArtistSortOrder", &TVexaAudioFile::GetArtistSortOrder},
+        {"TitleSortOrder", &TVexaAudioFile::GetTitleSortOrder},
+        {"BandOrchestra", &TVexaAudioFile::GetBandOrchestra},
+        {"Biography", &TVexaAudioFile::GetBiography},
+        {"BPM", &TVexaAudioFile::GetBPM},
+        {"Composer", &TVexaAudioFile::GetComposer},
+        {"Conductor", &TVexaAudioFile::GetConductor},
+        {"Copyright", &TVexaAudioFile::GetCopyright},
+        {"EncodedBy", &TVexaAudioFile::GetEncodedBy},
+        {"Lyricist", &TVexaAudioFile::GetLyricist},
+        {"Mood", &TVexaAudioFile::GetMood},
+        {"OriginalFilename", &TVexaAudioFile::GetOriginalFilename},
+        {"Preference", &TVexaAudioFile::GetPreference},
+        {"Situation", &TVexaAudioFile::GetSituation},
+        {"Tempo", &TVexaAudioFile::GetTempo},
+        {"Publisher", &TVexaAudioFile::GetPublisher},
+        {"Studio", &TVexaAudioFile::GetStudio},
+        {"OriginalTitle", &TVexaAudioFile::GetOriginalTitle},
+        {"OriginalArtist", &TVexaAudioFile::GetOriginalArtist},
+        {"OriginalLyricist", &TVexaAudioFile::GetOriginalLyricist},
+        {"ArtistURL", &TVexaAudioFile::GetArtistURL},
+        {"AudioFileURL", &TVexaAudioFile::GetAudioFileURL},
+        {"CommercialURL", &TVexaAudioFile::GetCommercialURL},
+        {"RadioStationURL", &TVexaAudioFile::GetRadioStationURL},
+        {"PublisherURL", &TVexaAudioFile::GetPublisherURL},
+        {"Language", &TVexaAudioFile::GetLanguage},
+        {"PartOfSeries", &TVexaAudioFile::GetPartOfSeries},
+        {"Subtracks", &TVexaAudioFile::GetSubtracks},
+        {"AlbumSubtitle", &TVexaAudioFile::GetAlbumSubtitle},
+        {"Media", &TVexaAudioFile::GetMedia},
+        {"SoftwareSettings", &TVexaAudioFile::GetSoftwareSettings},
+        {"ContentGroupDescription", &TVexaAudioFile::GetContentGroupDescription},
+        {"TIPL", &TVexaAudioFile::GetTIPL},
+        {"TMCL", &TVexaAudioFile::GetTMCL},
+        {"Owner", &TVexaAudioFile::GetOwner},
+        {"ProducedNotice", &TVexaAudioFile::GetProducedNotice},
+        {"CatalogNumber", &TVexaAudioFile::GetCatalogNumber},
+        {"InitialKey", &TVexaAudioFile::GetInitialKey},
+        {"ISRC", &TVexaAudioFile::GetISRC},
+        {"PUID", &TVexaAudioFile::GetPUID},
+        {"AlbumID", &TVexaAudioFile::GetAlbumID},
+        {"CustomTagField1", &TVexaAudioFile::GetCustomTagField1},
+        {"CustomTagField2", &TVexaAudioFile::GetCustomTagField2},
+        {"CustomTagField3", &TVexaAudioFile::GetCustomTagField3},
+        {"CustomTagField4", &TVexaAudioFile::GetCustomTagField4},
+        {"CustomTagField5", &TVexaAudioFile::GetCustomTagField5},
+};
+
+// The non-empty tag properties of a loaded file, by property name.
+QJsonObject tagProperties(const TVexaAudioFile &AAudio)
+{
+    QJsonObject properties;
+    for (const auto &p : kTextProperties) {
+        const QString value = (AAudio.*p.get)();
+        if (!value.isEmpty())
+            properties[QString::fromLatin1(p.name)] = value;
+    }
+    const auto number = [&](const char *AName, qint32 AValue, qint32 AEmpty) {
+        if (AValue != AEmpty)
+            properties[QString::fromLatin1(AName)] = AValue;
+    };
+    number("CurrentTrack", AAudio.GetCurrentTrack(), -1);
+    number("TotalTrack", AAudio.GetTotalTrack(), -1);
+    number("CurrentCD", AAudio.GetCurrentCD(), -1);
+    number("TotalCD", AAudio.GetTotalCD(), -1);
+    number("Rating", AAudio.GetRating(), 0);
+    number("Obscure", AAudio.GetObscure(), 0);
+    number("ReleaseType", AAudio.GetReleaseType(), rtUndefined);
+    number("Quality", AAudio.GetQuality(), tqUndefined);
+    const auto date = [&](const char *AName, const TVexaAudioFileDateRecord &AValue) {
+        const QString text = TVexaAudioFileHelper::DateToSaveText(AValue);
+        if (!text.isEmpty())
+            properties[QString::fromLatin1(AName)] = text;
+    };
+    date("RecordingDate", AAudio.GetRecordingDate());
+    date("OriginalRecordingDate", AAudio.GetOriginalRecordingDate());
+    date("ReleaseDate", AAudio.GetReleaseDate());
+    date("TaggingTime", AAudio.GetTaggingTime());
+    const TVexaFeaturedArtistRecord featured = AAudio.GetFeaturedArtist();
+    if (!featured.Artist.isEmpty())
+        properties[QStringLiteral("FeaturedArtist")] = featured.Command + QLatin1Char(' ') + featured.Artist;
+    return properties;
+}
+
+// The replay gain values that are tagged.
+QJsonObject replayGain(const TVexaAudioFile &AAudio)
+{
+    QJsonObject gain;
+    const auto value = [&](const char *AName, double AValue) {
+        if (AValue != 0)
+            gain[QString::fromLatin1(AName)] = AValue;
+    };
+    value("trackGain", AAudio.GetReplayTrackGain());
+    value("albumGain", AAudio.GetReplayAlbumGain());
+    value("trackPeak", AAudio.GetReplayTrackPeak());
+    value("albumPeak", AAudio.GetReplayAlbumPeak());
+    return gain;
+}
+
 // Everything the library reads from one file; false with AError when it cannot be read.
 bool describe(const QString &AFilename, QJsonObject &AInfo, QString &AError)
 {
@@ -148,6 +265,12 @@ bool describe(const QString &AFilename, QJsonObject &AInfo, QString &AError)
         AInfo[QStringLiteral("tags")] = tags;
     if (audio.BadAPETag())
         AInfo[QStringLiteral("badAPETag")] = true;
+    const QJsonObject properties = tagProperties(audio);
+    if (!properties.isEmpty())
+        AInfo[QStringLiteral("properties")] = properties;
+    const QJsonObject gain = replayGain(audio);
+    if (!gain.isEmpty())
+        AInfo[QStringLiteral("replayGain")] = gain;
     return true;
 }
 
@@ -202,6 +325,16 @@ QString describeAsText(const QJsonObject &AInfo)
                            {f[QStringLiteral("id")].toString() + QLatin1Char(':'), f[QStringLiteral("text")].toString()});
         }
     }
+    const QJsonObject properties = AInfo[QStringLiteral("properties")].toObject();
+    if (!properties.isEmpty()) {
+        line("Properties", QString());
+        for (auto it = properties.begin(); it != properties.end(); ++it)
+            text += Format(QStringLiteral("    %-23s %s\n"),
+                           {it.key() + QLatin1Char(':'), valueText(it.value()).replace(QStringLiteral("\r\n"), QStringLiteral(" | "))});
+    }
+    const QJsonObject gain = AInfo[QStringLiteral("replayGain")].toObject();
+    for (auto it = gain.begin(); it != gain.end(); ++it)
+        line(qPrintable(QStringLiteral("Replay ") + it.key()), Format(QStringLiteral("%g"), {it.value().toDouble()}));
     return text;
 }
 

@@ -14,6 +14,7 @@ int RunJoinCommand(const QStringList &args);
 int RunFormatsCommand(const QStringList &args);
 int RunInfoCommand(const QStringList &args);
 int RunAnalyseCommand(const QStringList &args);
+int RunTagCommand(const QStringList &args);
 
 namespace {
 const CliCommand kCommands[] = {
@@ -22,6 +23,8 @@ const CliCommand kCommands[] = {
      RunJoinCommand},
     {"formats", "formats [--set KEY=VALUE]...", RunFormatsCommand},
     {"info", "info [--json] FILE...", RunInfoCommand},
+    {"tag", "tag [--title T] [--artist A] [--album A] [--genre G] [--year N] [--track N] [--comment C] FILE...",
+     RunTagCommand},
     {"analyse", "analyse [--json] [--report DIR] FILE...", RunAnalyseCommand},
 };
 

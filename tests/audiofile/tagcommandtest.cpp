@@ -1,0 +1,132 @@
+// nimbal tag: the values written into MP3 files, read back by an independent
+// reader and by nimbal info; the audio bytes and the APEv2 block stay.
+#include "audiofixtures.h"
+#include "testsupport.h"
+
+#include "audiofile/vexaaudiofile.h"
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace fixtures;
+
+namespace {
+
+QString nimbal() { return testsupport::binDir() + QStringLiteral("/nimbal"); }
+
+// Runs nimbal with a private data folder, so the real home is never touched.
+testsupport::ToolResult runNimbal(const QTemporaryDir &ADir, const QStringList &AArgs)
+{
+    qputenv("XDG_DATA_HOME", ADir.filePath(QStringLiteral("xdg")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", ADir.filePath(QStringLiteral("xdg")).toUtf8());
+    return testsupport::run(nimbal(), AArgs);
+}
+
+QByteArray audioHash(const QString &APath)
+{
+    qint64 start = 0, end = 0;
+    TVexaAudioFile::GetAudioStartAndEndPositionFromFile(APath, start, end);
+    return QCryptographicHash::hash(readFile(APath).mid(start, end - start), QCryptographicHash::Sha256);
+}
+
+// The ID3v2 and ID3v1 texts as mutagen reads them.
+QJsonObject mutagenView(const QString &APath)
+{
+    const QString script = QStringLiteral(R"(
+import sys, json
+from mutagen.id3 import ID3, ParseID3v1
+out = {}
+t = ID3(sys.argv[1], v2_version=3, load_v1=False)
+for k in ('TIT2', 'TPE1', 'TALB', 'TCON', 'TRCK'):
+    if k in t: out[k] = str(t[k])
+y = t.getall('TYER') or t.getall('TDRC')
+if y: out['year'] = str(y[0])
+for f in t.getall('TXXX'):
+    out['TXXX:' + f.desc] = str(f)
+data = open(sys.argv[1], 'rb').read()
+v1 = ParseID3v1(data[-128:])
+if v1:
+    out['v1title'] = str(v1['TIT2'])
+    if 'TDRC' in v1: out['v1year'] = str(v1['TDRC'])
+    if 'TRCK' in v1: out['v1track'] = str(v1['TRCK'])
+print(json.dumps(out))
+)");
+    const auto r = testsupport::run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, APath});
+    return QJsonDocument::fromJson(r.out).object();
+}
+
+bool haveMutagen()
+{
+    return testsupport::run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import mutagen")})
+               .exitCode == 0;
+}
+
+} // namespace
+
+TEST(TagCommand, WritesTheValuesAndKeepsTheAudio)
+{
+    if (!testsupport::haveTool(QStringLiteral("lame")) || !haveMutagen())
+        GTEST_SKIP() << "lame or python3-mutagen is not installed";
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("base.mp3"));
+    ASSERT_TRUE(lameMp3(base, {QStringLiteral("-b"), QStringLiteral("128")}, 2.0));
+    const QByteArray audio = readFile(base);
+    const QByteArray ape = apeTag(true, "Title", "Ape title");
+    // Every tag block: ID3v2, audio, APEv2, Lyrics3v2, ID3v1.
+    const QString path = dir.filePath(QStringLiteral("all.mp3"));
+    ASSERT_TRUE(writeFile(path, id3v2Tag(300, "Old title") + audio + ape + lyricsTag() + id3v1Tag("Old v1")));
+    const QByteArray hashBefore = audioHash(path);
+
+    const auto r = runNimbal(dir, {QStringLiteral("tag"), QStringLiteral("--title"), QStringLiteral("Neue Stücke"),
+                                   QStringLiteral("--artist"), QStringLiteral("Artist"), QStringLiteral("--album"),
+                                   QStringLiteral("Album"), QStringLiteral("--genre"), QStringLiteral("Jazz"),
+                                   QStringLiteral("--year"), QStringLiteral("2001"), QStringLiteral("--track"),
+                                   QStringLiteral("7"), QStringLiteral("--comment"), QStringLiteral("Said"), path});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+
+    const QJsonObject m = mutagenView(path);
+    EXPECT_EQ(m[QStringLiteral("TIT2")].toString(), QStringLiteral("Neue Stücke"));
+    EXPECT_EQ(m[QStringLiteral("TPE1")].toString(), QStringLiteral("Artist"));
+    EXPECT_EQ(m[QStringLiteral("TALB")].toString(), QStringLiteral("Album"));
+    EXPECT_EQ(m[QStringLiteral("TCON")].toString(), QStringLiteral("Jazz"));
+    EXPECT_EQ(m[QStringLiteral("TRCK")].toString(), QStringLiteral("7"));
+    EXPECT_EQ(m[QStringLiteral("year")].toString(), QStringLiteral("2001"));
+    EXPECT_EQ(m[QStringLiteral("TXXX:#Nimbal Comment")].toString(), QStringLiteral("Said"));
+    EXPECT_EQ(m[QStringLiteral("v1title")].toString(), QStringLiteral("Neue Stücke"));
+    EXPECT_EQ(m[QStringLiteral("v1year")].toString(), QStringLiteral("2001"));
+    EXPECT_EQ(m[QStringLiteral("v1track")].toString(), QStringLiteral("7"));
+
+    EXPECT_EQ(audioHash(path), hashBefore);
+    // The APEv2 and Lyrics3v2 blocks stay as they were.
+    EXPECT_TRUE(readFile(path).contains(ape));
+    EXPECT_TRUE(readFile(path).contains(lyricsTag()));
+    TVexaAudioFile file;
+    ASSERT_TRUE(file.LoadFromFile(path));
+    EXPECT_TRUE(file.GetTags().APEv2);
+    EXPECT_TRUE(file.GetTags().Lyrics3v2);
+
+    const auto info = runNimbal(dir, {QStringLiteral("info"), QStringLiteral("--json"), path});
+    ASSERT_EQ(info.exitCode, 0);
+    const QJsonObject properties = QJsonDocument::fromJson(info.out).object()[QStringLiteral("properties")].toObject();
+    EXPECT_EQ(properties[QStringLiteral("Title")].toString(), QStringLiteral("Neue Stücke"));
+    EXPECT_EQ(properties[QStringLiteral("Comment")].toString(), QStringLiteral("Said"));
+    EXPECT_EQ(properties[QStringLiteral("CurrentTrack")].toInt(), 7);
+    EXPECT_EQ(properties[QStringLiteral("RecordingDate")].toString(), QStringLiteral("2001"));
+    EXPECT_EQ(properties[QStringLiteral("Genre")].toString(), QStringLiteral("Jazz"));
+}
+
+TEST(TagCommand, OtherTypesAreRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.flac"));
+    ASSERT_TRUE(writeFile(path, QByteArray("fLaC")));
+    const auto r = runNimbal(dir, {QStringLiteral("tag"), QStringLiteral("--title"), QStringLiteral("T"), path});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains("not supported yet"));
+    EXPECT_EQ(readFile(path), QByteArray("fLaC"));
+}
