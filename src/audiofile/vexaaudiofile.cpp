@@ -404,7 +404,6 @@ void TVexaAudioFile::ClearPictures() { FID3v2Tag->ClearPictures(); }
 void TVexaAudioFile::ClearTXXX() { FID3v2Tag->ClearTXXX(); }
 void TVexaAudioFile::ClearPRIV() { FID3v2Tag->ClearPRIV(); }
 void TVexaAudioFile::ClearPCNT() { FID3v2Tag->ClearPCNT(); }
-void TVexaAudioFile::UpdatePCNT(qint64 AValue) { FID3v2Tag->SetPCNT(AValue); }
 void TVexaAudioFile::ConvertITunesTags() { FID3v2Tag->ConvertITunesTags(); }
 QString TVexaAudioFile::iTunesTSO2() const { return FID3v2Tag->iTunesTSO2(); }
 void TVexaAudioFile::SetiTunesTSO2(const QString &AValue) { FID3v2Tag->SetTextFrame("TSO2", AValue); }

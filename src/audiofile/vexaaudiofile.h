@@ -123,9 +123,12 @@ public:
     void ClearTXXX();
     void ClearPRIV();
     void ClearPCNT();
-    // Sets the play counter (-1 adds one). Copying the ID3v1 contents into a
-    // file without ID3v2 tag first is Part 3.11's and comes with it.
+    // Sets the play counter (-1 adds one); a file without an ID3v2 tag first
+    // gets its ID3v1 contents copied into the model.
     void UpdatePCNT(qint64 AValue);
+    // The ID3v1 fields (of AID3Tag, or the file's own ID3v1 tag) into the ID3v2
+    // model: with AOverwrite every non-empty field, else only where the model is empty.
+    void CopyID3v1ToID3v2(bool AOverwrite, const TVexaID3v1Tag *AID3Tag = nullptr);
     void ConvertITunesTags();
     QString iTunesTSO2() const;
     void SetiTunesTSO2(const QString &AValue);

@@ -389,3 +389,43 @@ double TVexaAudioFile::GetReplayTrackGain() const { return ReplayGainValue(QStri
 double TVexaAudioFile::GetReplayAlbumGain() const { return ReplayGainValue(QStringLiteral("REPLAYGAIN_ALBUM_GAIN")); }
 double TVexaAudioFile::GetReplayTrackPeak() const { return ReplayGainValue(QStringLiteral("REPLAYGAIN_TRACK_PEAK")); }
 double TVexaAudioFile::GetReplayAlbumPeak() const { return ReplayGainValue(QStringLiteral("REPLAYGAIN_ALBUM_PEAK")); }
+
+// --- play counter and the ID3v1 contents -----------------------------------------------
+
+void TVexaAudioFile::UpdatePCNT(qint64 AValue)
+{
+    if (!FID3v2Tag->Exists())
+        CopyID3v1ToID3v2(true);
+    FID3v2Tag->SetPCNT(AValue);
+}
+
+void TVexaAudioFile::CopyID3v1ToID3v2(bool AOverwrite, const TVexaID3v1Tag *AID3Tag)
+{
+    const TVexaID3v1Tag *source = AID3Tag ? AID3Tag : FID3v1Tag.get();
+    const TVexaAudioFileID3v2PropertyGetter *model = FID3v2Tag->ID3v2PropertyGetter();
+    const struct {
+        QByteArray key;
+        QString (TVexaAudioFileID3v2PropertyGetter::*get)() const;
+        void (TVexaAudioFile::*set)(const QString &);
+    } texts[] = {
+        {"Title", &TVexaAudioFileID3v2PropertyGetter::GetTitle, &TVexaAudioFile::SetTitle},
+        {"Artist", &TVexaAudioFileID3v2PropertyGetter::GetArtist, &TVexaAudioFile::SetArtist},
+        {"Album", &TVexaAudioFileID3v2PropertyGetter::GetAlbum, &TVexaAudioFile::SetAlbum},
+        {"Comment", &TVexaAudioFileID3v2PropertyGetter::GetComment, &TVexaAudioFile::SetComment},
+        {"Genre", &TVexaAudioFileID3v2PropertyGetter::GetGenre, &TVexaAudioFile::SetGenre},
+    };
+    for (const auto &t : texts) {
+        const QString value = TID3v2TagHelper::Trim(source->GetContentByKey(t.key));
+        if (!value.isEmpty() && (AOverwrite || (model->*t.get)().isEmpty()))
+            (this->*t.set)(value);
+    }
+    const qint32 year = source->GetContentByKeyAsInteger("Year");
+    TVexaAudioFileDateRecord release = model->GetReleaseDate();
+    if (year >= 0 && (AOverwrite || release.Year <= 0)) {
+        release.Year = year;
+        SetReleaseDate(release);
+    }
+    const qint32 track = source->GetContentByKeyAsInteger("Track");
+    if (track >= 0 && (AOverwrite || model->GetCurrentTrack() <= 0))
+        SetCurrentTrack(track);
+}

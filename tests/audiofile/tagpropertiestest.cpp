@@ -336,3 +336,15 @@ TEST_F(TagPropertiesFileTest, ReplayGainTexts)
         QLocale::setDefault(previous);
     }
 }
+
+TEST(TagProperties, PlayCounterOfAFileWithoutID3v2TakesTheID3v1Contents)
+{
+    TVexaAudioFile file;
+    file.ID3v1Tag()->SetContentByKey("Title", QStringLiteral(" From v1 "));
+    file.ID3v1Tag()->SetContentByKeyAsInteger("Track", 4);
+    file.ID3v1Tag()->SetExists(true);
+    file.UpdatePCNT(9);
+    EXPECT_EQ(file.ID3v2PCNT(), 9u);
+    EXPECT_EQ(file.ID3v2Tag()->FindTextFrame("TIT2")->Content(), QStringLiteral("From v1"));
+    EXPECT_EQ(file.ID3v2Tag()->FindTextFrame("TRCK")->Content(), QStringLiteral("4"));
+}
