@@ -899,7 +899,7 @@ bool TTavloMainForm::CreateResultCueSheet(const QString &AResultFilename)
         return false;
     }
     const TOrskRegistryUnit *r = reg();
-    return FHooks.CreateResultCueSheet(AResultFilename, FModel->Entries(), TagValues(),
+    return FHooks.CreateResultCueSheet(AResultFilename, FModel->Entries(), FJoin->LastSourceSeconds(), TagValues(),
                                        r ? r->GetInteger(QStringLiteral("InsertSilenceSeconds"), 0) : 0);
 }
 

@@ -31,8 +31,10 @@ struct TTavloMainFormHooks {
     // Writes the panel's tags into the joined file; true when written.
     std::function<bool(const QString &AResultFilename, const TResultTagValues &ATags)> WriteResultTags;
     // Writes the CUE sheet beside the joined file; true when written.
+    // AAddedSeconds: what each row really added to the output (audio and the
+    // silence after it), as the join measured it; empty when unknown.
     std::function<bool(const QString &AResultFilename, const QList<TMainListEntry> &ARows,
-                       const TResultTagValues &ATags, int ASilenceSeconds)>
+                       const QList<double> &AAddedSeconds, const TResultTagValues &ATags, int ASilenceSeconds)>
         CreateResultCueSheet;
     // The silent analysis of the joined file: the first entry of its pass/fail
     // list (0 good, 1 not good), or -1 when the file was not analysed.

@@ -116,17 +116,7 @@ TEST_F(JoinTest, AJoinToMP3EndsInTheSummaryWithTheCueSheetItWrote)
 {
     if (!testsupport::haveTool(QStringLiteral("lame")))
         GTEST_SKIP() << "lame is not installed";
-    // A stand-in CUE writer, so that the step and its line in the summary are seen.
-    TTavloMainFormHooks hooks;
-    QStringList cueRows;
-    hooks.CreateResultCueSheet = [&cueRows](const QString &AResult, const QList<TMainListEntry> &ARows,
-                                            const TResultTagValues &, int) {
-        for (const TMainListEntry &e : ARows)
-            cueRows << e.Filename;
-        QFile cue(AResult + QStringLiteral(".cue"));
-        return cue.open(QIODevice::WriteOnly) && cue.write("FILE\r\n") > 0;
-    };
-    Open(hooks);
+    Open(DefaultMainFormHooks());
     SelectFormat(emToMP3);
     const QStringList sources{MakeWav(QStringLiteral("one.wav"), 1.0, 1), MakeWav(QStringLiteral("two.wav"), 1.5, 2)};
     ASSERT_TRUE(FForm->AddItems(sources, false));
@@ -149,8 +139,12 @@ TEST_F(JoinTest, AJoinToMP3EndsInTheSummaryWithTheCueSheetItWrote)
     EXPECT_EQ(FSummary.file, FSaveAs);
     EXPECT_TRUE(FSummary.cueVisible);
     EXPECT_FALSE(FSummary.analysisVisible); // no analysis: the CUE line takes its place
-    EXPECT_EQ(cueRows, sources);
-    EXPECT_TRUE(QFile::exists(FSaveAs + QStringLiteral(".cue")));
+    QFile cue(Dir() + QStringLiteral("out/joined.cue"));
+    ASSERT_TRUE(cue.open(QIODevice::ReadOnly));
+    const QByteArray sheet = cue.readAll();
+    EXPECT_TRUE(sheet.contains("FILE \"joined.mp3\" MP3\r\n"));
+    EXPECT_EQ(sheet.count("  TRACK "), 2);
+    EXPECT_TRUE(sheet.endsWith("    INDEX 01 00:01:00\r\n")) << sheet.constData(); // the second source starts at 1.0 s
     EXPECT_EQ(testsupport::ffprobeCodec(FSaveAs), QStringLiteral("mp3"));
     EXPECT_NEAR(testsupport::ffprobeDuration(FSaveAs), 2.5, 0.15);
     EXPECT_EQ(FForm->windowTitle(), titleBefore); // the progress in the title is gone
@@ -158,7 +152,7 @@ TEST_F(JoinTest, AJoinToMP3EndsInTheSummaryWithTheCueSheetItWrote)
 
 TEST_F(JoinTest, WithoutACueWriterTheSummaryClaimsNoCueSheet)
 {
-    Open();
+    Open(TTavloMainFormHooks{});
     SelectFormat(emToWAVE);
     ASSERT_TRUE(FForm->AddItems({MakeWav(QStringLiteral("a.wav"), 0.3), MakeWav(QStringLiteral("b.wav"), 0.3)},
                                 false));
