@@ -1,5 +1,6 @@
 #include "mpegcheckerobject.h"
 
+#include "bufferedfilereader.h"
 #include "mpeginfoclass.h"
 
 #include "audiofile/mpeg/vexaaudiofilempegfile.h"
@@ -138,9 +139,11 @@ QString TMPEGCheckerObject::CheckMPEG(const QString &AFilename, TBitrateItem *AB
     FBadAPE = FAF->BadAPETag();
     const qint64 id3v2Size = tags.ID3v2 ? FAF->ID3v2Size() : 0;
 
-    QFile file(AFilename);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EVexaAudioFile(Format(QStringLiteral("Cannot open %s: %s"), {AFilename, file.errorString()}));
+    QFile source(AFilename);
+    if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw EVexaAudioFile(Format(QStringLiteral("Cannot open %s: %s"), {AFilename, source.errorString()}));
+    TBufferedFileReader file(source);
+    file.open(QIODevice::ReadOnly);
     FFileSize = file.size();
     // The library's range, kept inside the file.
     FMPEGStart = std::clamp<qint64>(FAF->AudioStartPosition(), 0, FFileSize);
@@ -302,7 +305,7 @@ int TMPEGCheckerObject::ScanFrames(QIODevice &AStream)
                 AddSyncError(p, count);
                 ++FMPEGErrorScore;
             }
-            if (!AStream.atEnd() && p - before >= 3)
+            if (p < FFileSize && p - before >= 3)
                 AStream.seek(p - 3);
             lost = true;
         }
