@@ -32,7 +32,7 @@ inline ::testing::Environment *const g_startupEnvironment =
     ::testing::AddGlobalTestEnvironment(new TStartupEnvironment);
 
 // MPEG 1 Layer III 44.1 kHz joint stereo frames, by bitrate index.
-inline fixtures::FrameSpec Spec(int ABitrateIndex = 9, bool APadding = false)
+inline fixtures::FrameSpec Layout(int ABitrateIndex = 9, bool APadding = false)
 {
     fixtures::FrameSpec s;
     s.bitrateIndex = ABitrateIndex;
@@ -45,7 +45,7 @@ inline QByteArray Frames(int ACount, int ABitrateIndex = 9)
 {
     QByteArray data;
     for (int i = 0; i < ACount; ++i)
-        data += fixtures::frame(Spec(ABitrateIndex), 0x55);
+        data += fixtures::frame(Layout(ABitrateIndex), 0x55);
     return data;
 }
 

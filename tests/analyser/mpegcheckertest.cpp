@@ -278,7 +278,7 @@ TEST_F(MPEGCheckerTest, VaryingBitrateWithoutHeader)
 TEST_F(MPEGCheckerTest, XingHeaderChecks)
 {
     const auto xing = [](int AOffset, quint32 AFrames) {
-        QByteArray f = fixtures::frame(Spec(), 0);
+        QByteArray f = fixtures::frame(Layout(), 0);
         f.replace(4 + AOffset, 4, "Xing");
         QByteArray fields(12, '\0');
         qToBigEndian<quint32>(3, fields.data());

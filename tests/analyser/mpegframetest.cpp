@@ -51,7 +51,7 @@ QByteArray be32(quint32 AValue)
 // A first frame (MPEG 1 stereo, 128 kbit/s) with "Xing"/"Info" at side-information length AOffset.
 QByteArray xingAt(int AOffset, const char *ATag = "Xing", bool APadded = false)
 {
-    QByteArray f = fixtures::frame(Spec(9, APadded), 0);
+    QByteArray f = fixtures::frame(Layout(9, APadded), 0);
     const int at = 4 + AOffset + (APadded ? 1 : 0);
     f.replace(at, 4, ATag);
     f.replace(at + 4, 4, be32(0xF));  // frames, bytes, TOC, quality
@@ -184,7 +184,7 @@ TEST(MPEGFrameTest, LAMETagFieldsAndFragments)
 
 TEST(MPEGFrameTest, VBRIHeaderAndItsFragment)
 {
-    QByteArray f = fixtures::vbriFrame(Spec(), 500, 200000);
+    QByteArray f = fixtures::vbriFrame(Layout(), 500, 200000);
     // version 1, delay 2, quality 75, bytes, frames, 10 entries, scale 1, 2 bytes each, 50 frames each
     f.replace(36 + 4, 6, QByteArray("\x00\x01\x00\x02\x00\x4B", 6));
     f.replace(36 + 18, 8, QByteArray("\x00\x0A\x00\x01\x00\x02\x00\x32", 8));
@@ -223,7 +223,7 @@ TEST(MPEGFrameTest, SummaryEncoderVendorAndSearchWindow)
     EXPECT_EQ(start, 1729);
 
     // Zero bytes behind the tag are skipped; a lone first frame whose six bytes behind the header are zero is taken.
-    const QByteArray lone = fixtures::id3v2Tag(100) + QByteArray(5000, '\0') + fixtures::frame(Spec(), 0) +
+    const QByteArray lone = fixtures::id3v2Tag(100) + QByteArray(5000, '\0') + fixtures::frame(Layout(), 0) +
                             QByteArray(3000, char(0x11));
     summary(lone, 100, false, &start);
     EXPECT_EQ(start, 5100);
