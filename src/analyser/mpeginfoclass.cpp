@@ -38,24 +38,6 @@ bool textAt(const QByteArray &AData, qsizetype AIndex, const char *AText)
     return AIndex >= 0 && AIndex + n <= AData.size() && std::memcmp(AData.constData() + AIndex, AText, n) == 0;
 }
 
-TMPEGFrameData decodeHeader(const quint8 *h)
-{
-    TMPEGFrameData f;
-    std::memcpy(f.Data, h, 4);
-    f.VersionID = (h[1] >> 3) & 3;
-    f.LayerID = (h[1] >> 1) & 3;
-    f.ProtectionBit = (h[1] & 1) == 0;
-    f.BitRateID = h[2] >> 4;
-    f.SampleRateID = (h[2] >> 2) & 3;
-    f.PaddingBit = (h[2] >> 1) & 1;
-    f.PrivateBit = h[2] & 1;
-    f.ModeID = h[3] >> 6;
-    f.ModeExtensionID = (h[3] >> 4) & 3;
-    f.CopyrightBit = (h[3] >> 3) & 1;
-    f.OriginalBit = (h[3] >> 2) & 1;
-    f.EmphasisID = h[3] & 3;
-    return f;
-}
 
 QString textOf(const char *const *ATexts, int ACount, int AIndex)
 {
@@ -131,7 +113,7 @@ bool TMPEGInfoClass::SearchBlock(const QByteArray &ABlock)
     for (qsizetype p = 0; p <= n - kLookAhead; ++p) {
         if (!TVexaAudioFileMPEGFile::IsFrameHeader(data + p))
             continue;
-        TMPEGFrameData frame = decodeHeader(data + p);
+        TMPEGFrameData frame = TVexaAudioFileMPEGFile::DecodeHeader(data + p);
         frame.Xing = std::all_of(data + p + 4, data + p + 10, [](quint8 b) { return b == 0; });
         const int length = TVexaAudioFileMPEGFile::FrameLength(frame);
         const qsizetype next = p + length;

@@ -60,25 +60,6 @@ QByteArray cString(const QByteArray &AData)
     return nul < 0 ? AData : AData.left(nul);
 }
 
-TMPEGFrameData decodeHeader(const quint8 *h)
-{
-    TMPEGFrameData f;
-    std::memcpy(f.Data, h, 4);
-    f.VersionID = (h[1] >> 3) & 3;
-    f.LayerID = (h[1] >> 1) & 3;
-    f.ProtectionBit = (h[1] & 1) == 0;
-    f.BitRateID = h[2] >> 4;
-    f.SampleRateID = (h[2] >> 2) & 3;
-    f.PaddingBit = (h[2] >> 1) & 1;
-    f.PrivateBit = h[2] & 1;
-    f.ModeID = h[3] >> 6;
-    f.ModeExtensionID = (h[3] >> 4) & 3;
-    f.CopyrightBit = (h[3] >> 3) & 1;
-    f.OriginalBit = (h[3] >> 2) & 1;
-    f.EmphasisID = h[3] & 3;
-    return f;
-}
-
 quint32 clampToU32(double AValue)
 {
     if (!(AValue > 0))
@@ -194,7 +175,7 @@ void TVexaAudioFileMPEGFile::FindFrame(const QByteArray &AWindow)
     for (qsizetype p = 0; p <= kWindowSize - kMaxFrameSearch && p + 4 <= count; ++p) {
         if (!IsFrameHeader(data + p))
             continue;
-        TMPEGFrameData frame = decodeHeader(data + p);
+        TMPEGFrameData frame = TVexaAudioFileMPEGFile::DecodeHeader(data + p);
         frame.Xing = p + 10 <= count && std::all_of(data + p + 4, data + p + 10, [](quint8 b) { return b == 0; });
         const int length = FrameLength(frame);
         const qsizetype next = p + length;
@@ -350,4 +331,23 @@ void TVexaAudioFileMPEGFile::LoadFromStream(QIODevice &AStream, const QString &A
     FSampleRate = TableSampleRate(FFrame);
     FChannels = FFrame.ModeID;
     FBitsPerSample = 16;
+}
+
+TMPEGFrameData TVexaAudioFileMPEGFile::DecodeHeader(const quint8 *h)
+{
+    TMPEGFrameData f;
+    std::memcpy(f.Data, h, 4);
+    f.VersionID = (h[1] >> 3) & 3;
+    f.LayerID = (h[1] >> 1) & 3;
+    f.ProtectionBit = (h[1] & 1) == 0;
+    f.BitRateID = h[2] >> 4;
+    f.SampleRateID = (h[2] >> 2) & 3;
+    f.PaddingBit = (h[2] >> 1) & 1;
+    f.PrivateBit = h[2] & 1;
+    f.ModeID = h[3] >> 6;
+    f.ModeExtensionID = (h[3] >> 4) & 3;
+    f.CopyrightBit = (h[3] >> 3) & 1;
+    f.OriginalBit = (h[3] >> 2) & 1;
+    f.EmphasisID = h[3] & 3;
+    return f;
 }

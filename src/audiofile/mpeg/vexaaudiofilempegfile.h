@@ -57,6 +57,8 @@ public:
 
     // Frame header test of four bytes.
     static bool IsFrameHeader(const quint8 *AHeader);
+    // The fields of a 4-byte frame header.
+    static TMPEGFrameData DecodeHeader(const quint8 *AHeader);
     // Table values of a decoded header.
     static quint16 TableBitrate(const TMPEGFrameData &AFrame);
     static quint32 TableSampleRate(const TMPEGFrameData &AFrame);
