@@ -156,4 +156,34 @@ bool ffmpegEncode(const QByteArray &pcm, int rate, int channels, const QString &
     return run(QStringLiteral("ffmpeg"), args).exitCode == 0 && QFileInfo(dest).size() > 0;
 }
 
+bool haveMutagen()
+{
+    return run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import mutagen")}).exitCode ==
+           0;
+}
+
+QByteArray mutagenId3View(const QString &path)
+{
+    const QString script = QStringLiteral(R"(
+import sys, json
+from mutagen.id3 import ID3, ParseID3v1
+out = {}
+t = ID3(sys.argv[1], v2_version=3, load_v1=False)
+for k in ('TIT2', 'TPE1', 'TALB', 'TCON', 'TRCK'):
+    if k in t: out[k] = str(t[k])
+y = t.getall('TYER') or t.getall('TDRC')
+if y: out['year'] = str(y[0])
+for f in t.getall('TXXX'):
+    out['TXXX:' + f.desc] = str(f)
+data = open(sys.argv[1], 'rb').read()
+v1 = ParseID3v1(data[-128:])
+if v1:
+    out['v1title'] = str(v1['TIT2'])
+    if 'TDRC' in v1: out['v1year'] = str(v1['TDRC'])
+    if 'TRCK' in v1: out['v1track'] = str(v1['TRCK'])
+print(json.dumps(out))
+)");
+    return run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path}).out;
+}
+
 } // namespace testsupport

@@ -47,4 +47,10 @@ QString ffprobeCodec(const QString &path);
 bool ffmpegEncode(const QByteArray &pcm, int rate, int channels, const QString &dest,
                   const QStringList &extraArgs = {});
 
+// python3-mutagen can be run (/usr/bin/python3, not a virtual environment's).
+bool haveMutagen();
+// The ID3v2 and ID3v1 texts of a file as mutagen reads them, as JSON: TIT2,
+// TPE1, TALB, TCON, TRCK, year, "TXXX:<description>", v1title, v1year, v1track.
+QByteArray mutagenId3View(const QString &path);
+
 } // namespace testsupport

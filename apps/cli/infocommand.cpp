@@ -183,7 +183,7 @@ QJsonObject tagProperties(const TVexaAudioFile &AAudio)
     number("TotalCD", AAudio.GetTotalCD(), -1);
     number("Rating", AAudio.GetRating(), 0);
     number("Obscure", AAudio.GetObscure(), 0);
-    number("ReleaseType", AAudio.GetReleaseType(), rtUndefined);
+    number("ReleaseType", int(AAudio.GetReleaseType()), int(TReleaseType::rtUndefined));
     number("Quality", AAudio.GetQuality(), tqUndefined);
     const auto date = [&](const char *AName, const TVexaAudioFileDateRecord &AValue) {
         const QString text = TVexaAudioFileHelper::DateToSaveText(AValue);

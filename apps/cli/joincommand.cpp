@@ -2,6 +2,7 @@
 #include "clicommand.h"
 #include "cliprogress.h"
 #include "clisettings.h"
+#include "clitagoptions.h"
 
 #include "core/orskregistryunit.h"
 #include "core/plixglobal.h"
@@ -9,6 +10,9 @@
 #include "join/encodersettings.h"
 #include "join/encodinghelpers.h"
 #include "join/joincommand.h"
+#include "join/mainlistentry.h"
+#include "join/resulttags.h"
+#include "audiofile/vexaaudiofile.h"
 #include "platform/audiolibrary.h"
 
 #include <QCoreApplication>
@@ -25,6 +29,7 @@ struct JoinOptions {
     int silence = -1; // from the settings unless given
     bool analyse = false; // check an MP3 or FLAC result afterwards
     bool cue = false;
+    CliTagOptions tags;
     QStringList inputs;
 };
 
@@ -39,7 +44,7 @@ bool parseInt(const QString &text, int &value)
 QString parse(const QStringList &args, JoinOptions &o)
 {
     bool onlyInputs = false;
-    for (int i = 0; i < args.size(); ++i) {
+    for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
         if (onlyInputs || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-")) {
             o.inputs << a;
@@ -56,6 +61,14 @@ QString parse(const QStringList &args, JoinOptions &o)
             return true;
         };
         QString v;
+        switch (TakeTagOption(args, i, o.tags, v)) {
+        case CliTagOptionResult::Taken:
+            continue;
+        case CliTagOptionResult::Error:
+            return v;
+        case CliTagOptionResult::NotATagOption:
+            break;
+        }
         if (a == QLatin1String("-o") || a == QLatin1String("--output")) {
             if (!value(o.output))
                 return QStringLiteral("-o needs a file name");
@@ -119,6 +132,25 @@ int RunJoinCommand(const QStringList &args)
     }
 
     AudioLibrary::Init();
+    // The rows as the window reads them: the tag panel is prefilled from them
+    // and the CUE sheet takes their titles and performers.
+    QList<TMainListEntry> rows;
+    {
+        TVexaAudioFile audio;
+        for (const QString &input : std::as_const(o.inputs)) {
+            try {
+                rows << TMainListEntry::FromFile(audio, input);
+            } catch (const EVexaAudioFile &) {
+                TMainListEntry missing;
+                missing.Filename = input;
+                rows << missing; // the join reports the missing file
+            }
+        }
+    }
+    CapitalizeGivenTags(o.tags);
+    TResultTagValues tags = o.tags.Values;
+    TTavloHelper::PrefillTagValues(rows, tags);
+
     CliProgress progress;
     JoinCommand::Callbacks ui;
     ui.ShowError = [](const QString &text) {
@@ -146,26 +178,37 @@ int RunJoinCommand(const QStringList &args)
 
     if (!join.LastOutputWritten())
         return ExitFailed;
-    if (o.analyse)
-        AnalyseJoinResult(output);
     bool complete = join.LastErrors().isEmpty();
     const QList<double> added = join.LastSourceSeconds();
     const int joined = static_cast<int>(std::count_if(added.cbegin(), added.cend(), [](double s) { return s > 0; }));
     CliOut(QStringLiteral("Joined %1 of %2 files into %3\n").arg(joined).arg(o.inputs.size()).arg(output));
+
+    // The follow-up steps in the window's order: tags, CUE sheet, analysis.
+    QStringList tagProblems;
+    if (WriteResultTags(output, tags, false, &tagProblems)) {
+        CliOut(QStringLiteral("Tags written\n"));
+    } else {
+        for (const QString &line : std::as_const(tagProblems))
+            CliError(line);
+        // Only tags that were asked for make the result incomplete.
+        complete = complete && !o.tags.Given;
+    }
     if (o.cue) {
-        QList<TCueRow> rows;
-        for (qsizetype i = 0; i < o.inputs.size(); ++i)
-            rows << TCueRow{};
+        QList<TCueRow> cueRows;
+        for (const TMainListEntry &e : std::as_const(rows))
+            cueRows << TCueRow{e.Title, e.Artist, e.PlayLength};
         QString cueProblem;
         const QString cueFile = QFileInfo(output).path() + QLatin1Char('/') + QFileInfo(output).completeBaseName() +
                                 QStringLiteral(".cue");
-        if (CreateResultCueSheet(output, rows, added, QString(), QString(), QString(), 0, join.InsertSilenceSeconds,
-                                 &cueProblem)) {
+        if (CreateResultCueSheet(output, cueRows, added, tags.Artist, tags.Title, tags.Genre, tags.Year,
+                                 join.InsertSilenceSeconds, &cueProblem)) {
             CliOut(QStringLiteral("CUE sheet: %1\n").arg(cueFile));
         } else {
             CliError(QStringLiteral("Could not write the CUE sheet %1: %2").arg(cueFile, cueProblem));
             complete = false;
         }
     }
+    if (o.analyse)
+        AnalyseJoinResult(output);
     return complete ? ExitOk : ExitPartial;
 }

@@ -19,7 +19,8 @@ int RunTagCommand(const QStringList &args);
 namespace {
 const CliCommand kCommands[] = {
     {"join",
-     "join -o OUTPUT [-f FORMAT] [-s SECONDS] [--set KEY=VALUE]... [--cue] INPUT...",
+     "join -o OUTPUT [-f FORMAT] [-s SECONDS] [--set KEY=VALUE]... [--cue] [--analyse] [--title T] [--artist A] "
+     "[--album A] [--genre G] [--year N] [--track N] [--comment C] [--capitalize] INPUT...",
      RunJoinCommand},
     {"formats", "formats [--set KEY=VALUE]...", RunFormatsCommand},
     {"info", "info [--json] FILE...", RunInfoCommand},

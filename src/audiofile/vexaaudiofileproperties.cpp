@@ -312,7 +312,8 @@ TReleaseType TVexaAudioFile::GetReleaseType() const
 {
     const qint32 value =
         Chooser().ChooseInteger(&TVexaAudioFileAbstractPropertyGetter::GetReleaseType, TVexaTagValueChooser::ieZero);
-    return value >= rtUndefined && value <= rtEP ? TReleaseType(value) : rtUndefined;
+    const bool known = value >= int(TReleaseType::rtUndefined) && value <= int(TReleaseType::rtEP);
+    return known ? TReleaseType(value) : TReleaseType::rtUndefined;
 }
 
 void TVexaAudioFile::SetReleaseType(TReleaseType AValue)

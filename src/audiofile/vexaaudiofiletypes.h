@@ -57,7 +57,7 @@ struct TVexaFeaturedArtistRecord {
     QString Artist;
 };
 
-enum TReleaseType {
+enum class TReleaseType : int {
     rtUndefined,
     rtMaxi,
     rtAlbum,

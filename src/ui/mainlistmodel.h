@@ -1,7 +1,7 @@
 #pragma once
 // The rows of the main list, in join order, with the ten columns of the list.
 // Sorting and moving reorder the rows themselves (and so the join order).
-#include "mainlistentry.h"
+#include "join/mainlistentry.h"
 
 #include <QAbstractTableModel>
 #include <QList>

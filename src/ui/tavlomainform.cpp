@@ -97,31 +97,6 @@ QLabel *panelCaption(const char *AName, QWidget *AParent)
     return label;
 }
 
-// The value of the rows met most often, when it occurs at least twice (else
-// ANone); among equally frequent values the first one met wins.
-template <typename K, typename KeyOf>
-K MostFrequent(const QList<TMainListEntry> &ARows, KeyOf AKeyOf, const K &ANone)
-{
-    QList<K> order;
-    QHash<K, int> counts;
-    for (const TMainListEntry &e : ARows) {
-        const K key = AKeyOf(e);
-        if (!counts.contains(key)) {
-            counts.insert(key, 0);
-            order << key;
-        } else {
-            ++counts[key];
-        }
-    }
-    K best = ANone;
-    int bestCount = 0;
-    for (const K &key : order)
-        if (counts.value(key) > bestCount) {
-            best = key;
-            bestCount = counts.value(key);
-        }
-    return best;
-}
 
 } // namespace
 
@@ -652,27 +627,13 @@ void TTavloMainForm::RemoveActionExecute()
 
 // --- the tag panel ---------------------------------------------------------------------
 
-QString TTavloMainForm::GetWeightenedString(const QList<TMainListEntry> &ARows, bool AGenre)
-{
-    return MostFrequent<QString>(ARows, [AGenre](const TMainListEntry &AEntry) {
-        return AGenre ? AEntry.Genre : AEntry.Album;
-    }, QString());
-}
-
-int TTavloMainForm::GetWeightenedInteger(const QList<TMainListEntry> &ARows)
-{
-    return MostFrequent<int>(ARows, [](const TMainListEntry &AEntry) { return AEntry.Year; }, -1);
-}
-
 void TTavloMainForm::PrefillTagPanel()
 {
-    const QList<TMainListEntry> &rows = FModel->Entries();
-    if (FAlbumEdit->text().trimmed().isEmpty())
-        FAlbumEdit->setText(GetWeightenedString(rows, false));
-    if (FGenreEdit->text().trimmed().isEmpty())
-        FGenreEdit->setText(GetWeightenedString(rows, true));
-    if (FYearEdit->value() <= 0)
-        FYearEdit->setValue(qMax(-1, GetWeightenedInteger(rows)));
+    TResultTagValues values = TagValues();
+    TTavloHelper::PrefillTagValues(FModel->Entries(), values);
+    FAlbumEdit->setText(values.Album);
+    FGenreEdit->setText(values.Genre);
+    FYearEdit->setValue(qMax(-1, values.Year));
 }
 
 void TTavloMainForm::TitleEditExit(QLineEdit *AEdit)
@@ -912,7 +873,7 @@ int TTavloMainForm::AnalyseResultFile(const QString &AResultFilename)
                                  TLogEventLevel::lelWarning);
         return -1;
     }
-    return FHooks.AnalyseResultFile(AResultFilename);
+    return FHooks.AnalyseResultFile(this, AResultFilename);
 }
 
 void TTavloMainForm::RunFollowUpSteps(const QString &AResultFilename)

@@ -5,7 +5,7 @@
 // the steps after it, ending in the summary.
 #include "idroplistener.h"
 #include "join/encodeparams.h"
-#include "mainlistentry.h"
+#include "join/mainlistentry.h"
 #include "tavlomainformhooks.h"
 
 #include <QMainWindow>
@@ -66,8 +66,6 @@ public:
     TResultTagValues TagValues() const;
     // Leaving one of the text edits: capitalises its text when asked.
     void TitleEditExit(QLineEdit *AEdit);
-    static QString GetWeightenedString(const QList<TMainListEntry> &ARows, bool AGenre);
-    static int GetWeightenedInteger(const QList<TMainListEntry> &ARows);
 
     // --- settings --------------------------------------------------------------
     void LoadSettings();

@@ -1,15 +1,45 @@
 #include "tavlomainformhooks.h"
 
+#include "analyser/mpeganalyzerun.h"
 #include "join/cuecreator.h"
 #include "join/orsksimplecapitalizer.h"
+#include "join/resulttags.h"
+#include "smallprogressform.h"
+
+namespace {
+
+// The joined file's check, with a small progress window while it runs.
+int AnalyseWithProgress(QWidget *AOwner, const QString &AResultFilename)
+{
+    TSmallProgressForm progress(AOwner);
+    progress.ActivateFilename(true);
+    progress.SetParams(0, 0, QString(), TMPEGAnalyzeRun::ProgressCaption());
+    progress.SetFilename(AResultFilename);
+    progress.show();
+    TIntegerList results;
+    const bool analysed = TMPEGAnalyzeRun::AnalyseFilesSilent(
+        {AResultFilename}, results, [&progress](int AIterator, int AIteratorMax, const QString &AFilename) {
+            progress.SetParams(AIterator + 1, AIteratorMax, TMPEGAnalyzeRun::ProgressText(AIterator, AIteratorMax));
+            progress.SetFilename(AFilename);
+        });
+    progress.hide();
+    // An empty list, or one file of several left out, is "not analysed", never "passed".
+    if (!analysed || results.isEmpty())
+        return -1;
+    return results.first();
+}
+
+} // namespace
 
 TTavloMainFormHooks DefaultMainFormHooks()
 {
-    // The tag writers, the analyser, the encoder settings dialogs, the folder
-    // dialog, the properties window and the update check plug in here as they
-    // arrive.
+    // The encoder settings dialogs, the folder dialog, the properties window,
+    // the analyser window and the update check plug in here as they arrive.
     TTavloMainFormHooks hooks;
     hooks.DoCapitalize = [](const QString &AText, bool AUse) { return TOrskSimpleCapitalizer::DoCapitalize(AText, AUse); };
+    hooks.WriteResultTags = [](const QString &AResultFilename, const TResultTagValues &ATags) {
+        return WriteResultTags(AResultFilename, ATags);
+    };
     hooks.CreateResultCueSheet = [](const QString &AResultFilename, const QList<TMainListEntry> &ARows,
                                     const QList<double> &AAddedSeconds, const TResultTagValues &ATags,
                                     int ASilenceSeconds) {
@@ -19,5 +49,6 @@ TTavloMainFormHooks DefaultMainFormHooks()
         return CreateResultCueSheet(AResultFilename, rows, AAddedSeconds, ATags.Artist, ATags.Title, ATags.Genre,
                                     ATags.Year, ASilenceSeconds);
     };
+    hooks.AnalyseResultFile = AnalyseWithProgress;
     return hooks;
 }

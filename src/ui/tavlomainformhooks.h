@@ -4,7 +4,8 @@
 // is missing, the window hides the control that would start it and skips the
 // step (and says so in the log) instead of pretending it happened.
 #include "join/encodeparams.h"
-#include "mainlistentry.h"
+#include "join/mainlistentry.h"
+#include "join/tavlohelper.h"
 
 #include <QList>
 #include <QString>
@@ -13,17 +14,6 @@
 #include <functional>
 
 class QWidget;
-
-// The tag panel's values as a join's follow-up steps take them.
-struct TResultTagValues {
-    QString Title;
-    QString Artist;
-    QString Album;
-    QString Genre;
-    QString Comment;
-    int Year = -1;  // > 0: written
-    int Track = -1; // >= 0: written
-};
 
 struct TTavloMainFormHooks {
     // The capitaliser of the tag panel (text, "Capitalize words" checked) -> text.
@@ -38,7 +28,7 @@ struct TTavloMainFormHooks {
         CreateResultCueSheet;
     // The silent analysis of the joined file: the first entry of its pass/fail
     // list (0 good, 1 not good), or -1 when the file was not analysed.
-    std::function<int(const QString &AResultFilename)> AnalyseResultFile;
+    std::function<int(QWidget *AOwner, const QString &AResultFilename)> AnalyseResultFile;
     // The settings dialog of an output format on the window's records; true after OK.
     std::function<bool(QWidget *AOwner, TEncoderMode AMode, TEncodeParams &ASettings)> EncoderSettings;
     // The "Add Folders" dialog: fills AFiles, true after OK.

@@ -34,43 +34,16 @@ QByteArray audioHash(const QString &APath)
     return QCryptographicHash::hash(readFile(APath).mid(start, end - start), QCryptographicHash::Sha256);
 }
 
-// The ID3v2 and ID3v1 texts as mutagen reads them.
 QJsonObject mutagenView(const QString &APath)
 {
-    const QString script = QStringLiteral(R"(
-import sys, json
-from mutagen.id3 import ID3, ParseID3v1
-out = {}
-t = ID3(sys.argv[1], v2_version=3, load_v1=False)
-for k in ('TIT2', 'TPE1', 'TALB', 'TCON', 'TRCK'):
-    if k in t: out[k] = str(t[k])
-y = t.getall('TYER') or t.getall('TDRC')
-if y: out['year'] = str(y[0])
-for f in t.getall('TXXX'):
-    out['TXXX:' + f.desc] = str(f)
-data = open(sys.argv[1], 'rb').read()
-v1 = ParseID3v1(data[-128:])
-if v1:
-    out['v1title'] = str(v1['TIT2'])
-    if 'TDRC' in v1: out['v1year'] = str(v1['TDRC'])
-    if 'TRCK' in v1: out['v1track'] = str(v1['TRCK'])
-print(json.dumps(out))
-)");
-    const auto r = testsupport::run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, APath});
-    return QJsonDocument::fromJson(r.out).object();
-}
-
-bool haveMutagen()
-{
-    return testsupport::run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import mutagen")})
-               .exitCode == 0;
+    return QJsonDocument::fromJson(testsupport::mutagenId3View(APath)).object();
 }
 
 } // namespace
 
 TEST(TagCommand, WritesTheValuesAndKeepsTheAudio)
 {
-    if (!testsupport::haveTool(QStringLiteral("lame")) || !haveMutagen())
+    if (!testsupport::haveTool(QStringLiteral("lame")) || !testsupport::haveMutagen())
         GTEST_SKIP() << "lame or python3-mutagen is not installed";
     QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("base.mp3"));

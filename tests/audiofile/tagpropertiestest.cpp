@@ -194,7 +194,7 @@ TEST(TagProperties, SettersWriteTheirFrames)
     file.SetRecordingDate({2001, 5, 17, -1, -1, -1});
     file.SetQuality(tqGood);
     file.SetObscure(3);
-    file.SetReleaseType(rtAlbum);
+    file.SetReleaseType(TReleaseType::rtAlbum);
     EXPECT_EQ(file.GetTitle(), QStringLiteral("Title"));
     EXPECT_EQ(file.GetComment(), QStringLiteral("A comment"));
     EXPECT_EQ(file.ID3v2Tag()->FindUserText(QStringLiteral("#Nimbal Comment"))->Content(), QStringLiteral("A comment"));
@@ -207,7 +207,7 @@ TEST(TagProperties, SettersWriteTheirFrames)
     EXPECT_EQ(TVexaAudioFileHelper::DateToSaveText(file.GetRecordingDate()), QStringLiteral("2001-05-17"));
     EXPECT_EQ(file.GetQuality(), tqGood);
     EXPECT_EQ(file.GetObscure(), 3);
-    EXPECT_EQ(file.GetReleaseType(), rtAlbum);
+    EXPECT_EQ(file.GetReleaseType(), TReleaseType::rtAlbum);
     file.SetObscure(0);  // integer user texts go away at 0
     EXPECT_EQ(file.ID3v2Tag()->FindUserText(QStringLiteral("#Nimbal Obscure")), nullptr);
 }

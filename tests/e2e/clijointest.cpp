@@ -113,3 +113,63 @@ TEST_F(CliJoinTest, CueSheetMarksTheTrueBoundaries)
 }
 
 } // namespace
+
+namespace {
+
+// The joined file carries the tag options, with album, genre and year
+// prefilled from the sources where not given; the CUE sheet takes the
+// sources' titles.
+TEST_F(CliJoinTest, TagsOfTheResult)
+{
+    if (!haveTool("lame") || !haveMutagen())
+        GTEST_SKIP() << "lame or python3-mutagen is not installed";
+    const char *albums[] = {"Live", "Live", "Other"};
+    const char *years[] = {"2001", "2001", "1999"};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(ffmpegEncode(tonePcm(44100, 2, 1.0, i), 44100, 2, path(QStringLiteral("s%1.mp3").arg(i)),
+                                 {"-c:a", "libmp3lame", "-id3v2_version", "3", "-metadata",
+                                  QStringLiteral("title=Song %1").arg(i), "-metadata", QString("album=") + albums[i],
+                                  "-metadata", "genre=Rock", "-metadata", QString("date=") + years[i]}));
+    const ToolResult r = nimbal({"join", "--cue", "--capitalize", "--title", "the beatles", "--artist", "acdc live",
+                                 "--track", "3", "--comment", "Joined", "-o", "out.mp3", "s0.mp3", "s1.mp3", "s2.mp3"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("Joined 3 of 3 files")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("Tags written"));
+
+    const QByteArray view = mutagenId3View(path("out.mp3"));
+    const auto has = [&view](const char *AKey, const char *AValue) {
+        return view.contains(QByteArray("\"") + AKey + "\": \"" + AValue + "\"");
+    };
+    EXPECT_TRUE(has("TIT2", "The Beatles")) << view.toStdString();
+    EXPECT_TRUE(has("TPE1", "ACDC Live")) << view.toStdString();
+    EXPECT_TRUE(has("TALB", "Live")) << view.toStdString();
+    EXPECT_TRUE(has("year", "2001")) << view.toStdString();
+    EXPECT_TRUE(has("TRCK", "3")) << view.toStdString();
+    EXPECT_TRUE(has("TXXX:#Nimbal Comment", "Joined")) << view.toStdString();
+    EXPECT_TRUE(has("v1title", "The Beatles")) << view.toStdString();
+    EXPECT_TRUE(has("v1year", "2001")) << view.toStdString();
+    // The genre goes to the CUE sheet, not into the tags.
+    EXPECT_FALSE(view.contains("TCON")) << view.toStdString();
+
+    QFile cue(path("out.cue"));
+    ASSERT_TRUE(cue.open(QIODevice::ReadOnly));
+    const QByteArray sheet = cue.readAll();
+    for (const char *line : {"REM GENRE = \"Rock\"\r\n", "REM DATE \"2001\"\r\n", "PERFORMER \"ACDC Live\"\r\n",
+                             "TITLE \"The Beatles\"\r\n", "    TITLE \"Song 1\"\r\n"})
+        EXPECT_TRUE(sheet.contains(line)) << line << "\n" << sheet.toStdString();
+}
+
+// A format whose tag writer is missing says so and never claims the tags.
+TEST_F(CliJoinTest, TagsNotWrittenAreReported)
+{
+    ToolResult r = nimbal({"join", "-o", "out.flac", "t0.wav", "t1.wav"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Tags not written")) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains("Tags written"));
+    // Asked for tags that could not be written: the result is incomplete.
+    r = nimbal({"join", "--title", "T", "-o", "titled.flac", "t0.wav", "t1.wav"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(QFile::exists(path("titled.flac")));
+}
+
+} // namespace

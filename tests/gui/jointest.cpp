@@ -13,6 +13,7 @@
 #include "ui/transcodeprogressform.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QDir>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QThread>
 #include <QTest>
 #include <QTimer>
@@ -31,6 +33,7 @@ struct SummarySeen {
     QString result;
     QString file;
     bool analysisVisible = false;
+    QString analysisText;
     bool cueVisible = false;
 };
 
@@ -54,6 +57,7 @@ protected:
                 FSummary.result = summary->ResultLabel()->text();
                 FSummary.file = summary->ResultFileEdit()->text();
                 FSummary.analysisVisible = summary->AnalysisLabel()->isVisible();
+                FSummary.analysisText = summary->AnalysisLabel()->text();
                 FSummary.cueVisible = summary->CueLabel()->isVisible();
                 return int(QDialog::Accepted);
             }
@@ -112,14 +116,17 @@ TEST_F(JoinTest, ChecksBeforeTheJoinStopWithTheirMessages)
     EXPECT_FALSE(FSummary.shown);
 }
 
-TEST_F(JoinTest, AJoinToMP3EndsInTheSummaryWithTheCueSheetItWrote)
+TEST_F(JoinTest, AJoinToMP3EndsInTheSummaryWithTheTagsCueSheetAndAnalysis)
 {
-    if (!testsupport::haveTool(QStringLiteral("lame")))
-        GTEST_SKIP() << "lame is not installed";
+    if (!testsupport::haveTool(QStringLiteral("lame")) || !testsupport::haveMutagen())
+        GTEST_SKIP() << "lame or python3-mutagen is not installed";
     Open(DefaultMainFormHooks());
     SelectFormat(emToMP3);
     const QStringList sources{MakeWav(QStringLiteral("one.wav"), 1.0, 1), MakeWav(QStringLiteral("two.wav"), 1.5, 2)};
     ASSERT_TRUE(FForm->AddItems(sources, false));
+    FForm->findChild<QLineEdit *>(QStringLiteral("TitleEdit"))->setText(QStringLiteral("Both Tones"));
+    FForm->findChild<QSpinBox *>(QStringLiteral("TrackEdit"))->setValue(4);
+    FForm->findChild<QCheckBox *>(QStringLiteral("PostAnalyseCheckBox"))->setChecked(true);
     FSaveAs = Dir() + QStringLiteral("out/joined.mp3");
     QDir().mkpath(Dir() + QStringLiteral("out"));
     QStringList labelsSeen;
@@ -138,7 +145,12 @@ TEST_F(JoinTest, AJoinToMP3EndsInTheSummaryWithTheCueSheetItWrote)
     EXPECT_EQ(FSummary.result, Format(Misc(36), {2}));
     EXPECT_EQ(FSummary.file, FSaveAs);
     EXPECT_TRUE(FSummary.cueVisible);
-    EXPECT_FALSE(FSummary.analysisVisible); // no analysis: the CUE line takes its place
+    EXPECT_TRUE(FSummary.analysisVisible);
+    EXPECT_EQ(FSummary.analysisText, Misc(37)); // a file fresh from the encoder passes the check
+    const QByteArray tags = testsupport::mutagenId3View(FSaveAs);
+    EXPECT_TRUE(tags.contains("\"TIT2\": \"Both Tones\"")) << tags.constData();
+    EXPECT_TRUE(tags.contains("\"TRCK\": \"4\"")) << tags.constData();
+    EXPECT_TRUE(tags.contains("\"v1title\": \"Both Tones\"")) << tags.constData();
     QFile cue(Dir() + QStringLiteral("out/joined.cue"));
     ASSERT_TRUE(cue.open(QIODevice::ReadOnly));
     const QByteArray sheet = cue.readAll();

@@ -104,26 +104,3 @@ TEST_F(MainListTest, HeaderClicksSortTextsNaturallyAndNumbersAsNumbersAndReverse
     EXPECT_EQ(order(*model), QStringLiteral("Track1.mp3,track10.mp3,track2.mp3"));
 }
 
-TEST_F(MainListTest, TheTagPanelTakesValuesThatOccurAtLeastTwice)
-{
-    const auto rows = [](const QStringList &AAlbums, const QList<int> &AYears) {
-        QList<TMainListEntry> out;
-        for (int i = 0; i < AAlbums.size(); ++i) {
-            TMainListEntry e;
-            e.Album = AAlbums.at(i);
-            e.Genre = AAlbums.at(i);
-            e.Year = AYears.at(i);
-            out << e;
-        }
-        return out;
-    };
-    const QList<TMainListEntry> aab = rows({QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("B")},
-                                           {2001, 2001, 1999});
-    EXPECT_EQ(TTavloMainForm::GetWeightenedString(aab, false), QStringLiteral("A"));
-    EXPECT_EQ(TTavloMainForm::GetWeightenedString(aab, true), QStringLiteral("A"));
-    EXPECT_EQ(TTavloMainForm::GetWeightenedInteger(aab), 2001);
-    const QList<TMainListEntry> abc = rows({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")},
-                                           {2001, 1999, 1987});
-    EXPECT_EQ(TTavloMainForm::GetWeightenedString(abc, false), QString());
-    EXPECT_EQ(TTavloMainForm::GetWeightenedInteger(abc), -1);
-}

@@ -639,8 +639,10 @@ void TVexaAudioFileID3v2TagClass::PrepareForSaving()
     }
     // 3. "TCMP" from the release type; "TSO2" from the album artist sort order.
     const auto *releaseType = FindUserText(QStringLiteral("#Nimbal2 ReleaseType"));
-    const qint32 release = releaseType ? TVexaAudioFileHelper::StrToIntDef(releaseType->Content(), 0) : 0;
-    if (release == rtSampler || release == rtSoundtrack || release == rtCompilation) {
+    const auto release =
+        TReleaseType(releaseType ? TVexaAudioFileHelper::StrToIntDef(releaseType->Content(), 0) : 0);
+    if (release == TReleaseType::rtSampler || release == TReleaseType::rtSoundtrack ||
+        release == TReleaseType::rtCompilation) {
         SetTextFrame("TCMP", QStringLiteral("1"));
     } else {
         while (TVexaID3v2TextField *compilation = FindTextFrame("TCMP"))

@@ -1,6 +1,5 @@
 #include "mainlistentry.h"
 
-#include "audiofile/id3v1/vexaid3v1tag.h"
 #include "audiofile/vexaabstractfile.h"
 #include "audiofile/vexaaudiofile.h"
 #include "platform/decodestream.h"
@@ -29,18 +28,17 @@ TMainListEntry TMainListEntry::FromFile(TVexaAudioFile &AAudio, const QString &A
         e.Bitrate = static_cast<int>(reader->Bitrate());
         e.FileType = reader->FileType();
         e.FileSize = reader->FileSize();
-        // The tag texts the library offers so far: the ID3v1 fields. Subtitle,
-        // remix, album subtitle and the dates come with the tag properties.
-        QString subtitle;
-        QString remix;
-        QString albumSubtitle;
-        if (const TVexaID3v1Tag *tag = AAudio.ID3v1Tag(); tag && tag->Exists()) {
-            e.Title = tag->GetContentByKey("Title");
-            e.Artist = tag->GetContentByKey("Artist");
-            e.Album = tag->GetContentByKey("Album");
-            e.Genre = tag->GetContentByKey("Genre");
-            e.Year = tag->GetContentByKeyAsInteger("Year");
-        }
+        e.Title = AAudio.GetTitle();
+        e.Artist = AAudio.GetArtist();
+        e.Album = AAudio.GetAlbum();
+        e.Genre = AAudio.GetGenre();
+        const QString subtitle = AAudio.GetSubTitle();
+        const QString remix = AAudio.GetRemix();
+        const QString albumSubtitle = AAudio.GetAlbumSubtitle();
+        e.Year = AAudio.GetReleaseDate().Year;
+        if (e.Year < 1)
+            e.Year = AAudio.GetRecordingDate().Year;
+        e.Year = qMax(0, e.Year);
         e.Title = withSuffix(withSuffix(e.Title, QStringLiteral(" ["), subtitle, QStringLiteral("]")),
                              QStringLiteral(" ("), remix, QStringLiteral(")"));
         e.Album = withSuffix(e.Album, QStringLiteral(" ["), albumSubtitle, QStringLiteral("]"));

@@ -1,0 +1,36 @@
+#pragma once
+// Writing the tag panel's values into a joined file: the values go into a
+// model without a file, whose ID3v2 and ID3v1 tags are saved as cache files;
+// the cache files are then applied to the target in its own tag format.
+#include "tavlohelper.h"
+
+#include <QString>
+#include <QStringList>
+
+class TVexaAudioFile;
+
+class TThrededTagUpdateManager
+{
+public:
+    // Applies the cache files to AFilename by its extension. True on success,
+    // after which the cache files are deleted. A writer that fails leaves the
+    // file as it was, keeps the cache files and reports the error to
+    // AErrorList when given, else to the journal. A target type whose tag
+    // writer is not there yet is reported the same way ("Tags not written")
+    // and gives false.
+    static bool ApplyCachedTags(const QString &AFilename, const QString &AID3v2CacheFile,
+                                const QString &AID3v1CacheFile, const QString &ALyrics3CacheFile, int ADatabaseID,
+                                bool AUseAPE2AndID3v2, bool AIgnoreReadOnly, const QString &ACommand,
+                                bool ACopyOriginalTags, bool AVerbose, QStringList *AErrorList);
+};
+
+// The model of the result's tags: title, artist, album and comment as they
+// are (empty ones included), the year as release and recording date when
+// above 0, the track when 0 or above. AWithGenre adds the genre, which a join
+// keeps for its CUE sheet only.
+void FillResultTagModel(TVexaAudioFile &AModel, const TResultTagValues &AValues, bool AWithGenre = false);
+
+// Writes the values into AResultFilename; true when written. Without an error
+// list a failure goes to the journal only.
+bool WriteResultTags(const QString &AResultFilename, const TResultTagValues &AValues, bool AWithGenre = false,
+                     QStringList *AErrorList = nullptr);
