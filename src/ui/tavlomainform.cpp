@@ -40,6 +40,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -298,9 +299,39 @@ QWidget *TTavloMainForm::CreateListArea()
     return area;
 }
 
+namespace {
+
+// The side panel scrolls up and down only; it is never narrower than its
+// content in the fonts and texts in use, so the splitter and the window
+// cannot cut a box, button or check box off at the edge.
+class TSidePanelScrollArea : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+    QSize minimumSizeHint() const override
+    {
+        QSize size = QScrollArea::minimumSizeHint();
+        if (widget())
+            size.setWidth(qMax(200, widget()->minimumSizeHint().width() + 2 * frameWidth() +
+                                        style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
+        return size;
+    }
+
+protected:
+    bool eventFilter(QObject *AObject, QEvent *AEvent) override
+    {
+        // A new text or font in the panel: let the splitter ask again.
+        if (AObject == widget() && AEvent->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(AObject, AEvent);
+    }
+};
+
+} // namespace
+
 QWidget *TTavloMainForm::CreateSidePanel()
 {
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new TSidePanelScrollArea(this);
     scroll->setObjectName(QStringLiteral("SidePanel"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -407,8 +438,11 @@ QWidget *TTavloMainForm::CreateSidePanel()
     capital->addWidget(FCapitalizeCheckBox);
     layout->addLayout(capital);
     layout->addStretch(1);
+    // Check boxes may not shrink below their text.
+    for (QCheckBox *box : {FPostAnalyseCheckBox, FGenerateCueCheckBox, FCapitalizeCheckBox})
+        box->setSizePolicy(QSizePolicy::Minimum, box->sizePolicy().verticalPolicy());
     scroll->setWidget(panel);
-    scroll->setMinimumWidth(200);
+    panel->installEventFilter(scroll);
     return scroll;
 }
 

@@ -8,11 +8,13 @@
 #include "ui/vexadragvirtualstringtree.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -261,4 +263,22 @@ TEST_F(MainFormTest, AMissingFileStopsTheAdditionWithTheLibrarysError)
     EXPECT_EQ(Rows(), QStringList{a});
     ASSERT_EQ(FMessages.size(), 1);
     EXPECT_TRUE(FMessages.constFirst().contains(QStringLiteral("gone.wav")));
+}
+
+// However narrow the window or the stored panel width, the side panel keeps
+// room for its whole content, also in a longer translation: no box, button or
+// check box is cut off.
+TEST_F(MainFormTest, TheSidePanelNeverCutsItsContentOff)
+{
+    TTavloMainForm form(DefaultMainFormHooks());
+    auto *capitalize = form.findChild<QCheckBox *>(QStringLiteral("CapitalizeCheckBox"));
+    capitalize->setText(QStringLiteral("Die Wörter der Tag-Informationen immer großschreiben"));
+    form.show();
+    form.resize(400, 500);
+    QCoreApplication::processEvents();
+    auto *scroll = form.findChild<QScrollArea *>(QStringLiteral("SidePanel"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+    EXPECT_LE(capitalize->mapTo(scroll->viewport(), QPoint(capitalize->sizeHint().width(), 0)).x(),
+              scroll->viewport()->width());
 }
