@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
 #include <QUrl>
 
 #include <algorithm>
@@ -28,6 +29,21 @@ QStringList localFiles(const QMimeData *AData)
     return out;
 }
 
+// A narrow Filename column cuts the folders off, not the file's name; the
+// other columns cut their ends off. The whole path is in the tool tip.
+class TElideDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *AOption, const QModelIndex &AIndex) const override
+    {
+        QStyledItemDelegate::initStyleOption(AOption, AIndex);
+        AOption->textElideMode = AIndex.column() == TMainListModel::colFilename ? Qt::ElideLeft : Qt::ElideRight;
+    }
+};
+
 } // namespace
 
 TVexaDragVirtualStringTree::TVexaDragVirtualStringTree(QWidget *AParent)
@@ -37,7 +53,7 @@ TVexaDragVirtualStringTree::TVexaDragVirtualStringTree(QWidget *AParent)
     setItemsExpandable(false);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
-    setTextElideMode(Qt::ElideMiddle); // paths keep their file names in view
+    setItemDelegate(new TElideDelegate(this));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
