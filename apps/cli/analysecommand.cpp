@@ -1,6 +1,7 @@
 // nimbal analyse: checks MP3/MP2 files frame by frame and tests FLAC files,
 // prints the outcome per file and writes the HTML reports when asked.
 #include "clicommand.h"
+#include "cliarguments.h"
 
 #include "analyser/integerlist.h"
 #include "analyser/mpeganalyzerun.h"
@@ -110,27 +111,21 @@ QString reportName(const QString &ADir, const QString &AFilename, QSet<QString> 
 int RunAnalyseCommand(const QStringList &args)
 {
     bool json = false;
-    bool onlyFiles = false;
     QString reportDir;
     QStringList files;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if (!onlyFiles && a == QLatin1String("--json")) {
-            json = true;
-        } else if (!onlyFiles && a == QLatin1String("--report")) {
-            if (i + 1 >= args.size()) {
-                CliError(QStringLiteral("nimbal analyse: --report needs a folder"));
-                return ExitFailed;
-            }
-            reportDir = args.at(++i);
-        } else if (!onlyFiles && a == QLatin1String("--")) {
-            onlyFiles = true;
-        } else if (!onlyFiles && a.startsWith(QLatin1Char('-')) && a != QLatin1String("-")) {
-            CliError(Format(QStringLiteral("nimbal analyse: unknown option \"%s\""), {a}));
-            return ExitFailed;
-        } else {
-            files << a;
-        }
+    const QString problem =
+        ParseCliArguments(args, files, [&](const QString &AOption, qsizetype &AIndex) {
+            if (AOption == QLatin1String("--json"))
+                json = true;
+            else if (AOption != QLatin1String("--report"))
+                return UnknownCliOption(AOption);
+            else if (!TakeCliValue(args, AIndex, reportDir))
+                return QStringLiteral("--report needs a folder");
+            return QString();
+        });
+    if (!problem.isEmpty()) {
+        CliError(QStringLiteral("nimbal analyse: ") + problem);
+        return ExitFailed;
     }
     if (files.isEmpty()) {
         CliError(QStringLiteral("usage: nimbal analyse [--json] [--report DIR] FILE..."));
@@ -196,13 +191,9 @@ int RunAnalyseCommand(const QStringList &args)
             CliOut(asText(info));
         all.append(info);
     }
-    if (json) {
-        const QJsonDocument doc = files.size() == 1 ? QJsonDocument(all.first().toObject()) : QJsonDocument(all);
-        CliOut(QString::fromUtf8(doc.toJson(QJsonDocument::Indented)));
-    }
-    if (failed == 0)
-        return ExitOk;
-    return failed == files.size() ? ExitFailed : ExitPartial;
+    if (json)
+        PrintJsonResults(all);
+    return ExitStatusFor(failed, files.size());
 }
 
 void AnalyseJoinResult(const QString &AFilename)

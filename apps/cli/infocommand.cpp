@@ -1,6 +1,7 @@
 // nimbal info: what the audio file library reads from files: type, audio
 // properties, the tag blocks with their places, the audio range.
 #include "clicommand.h"
+#include "cliarguments.h"
 
 #include "audiofile/apev2/vexaapev2tag.h"
 #include "audiofile/id3v1/vexaid3v1tag.h"
@@ -343,19 +344,16 @@ QString describeAsText(const QJsonObject &AInfo)
 int RunInfoCommand(const QStringList &args)
 {
     bool json = false;
-    bool onlyFiles = false;
     QStringList files;
-    for (const QString &a : args) {
-        if (!onlyFiles && a == QLatin1String("--json")) {
-            json = true;
-        } else if (!onlyFiles && a == QLatin1String("--")) {
-            onlyFiles = true;
-        } else if (!onlyFiles && a.startsWith(QLatin1Char('-')) && a != QLatin1String("-")) {
-            CliError(Format(QStringLiteral("nimbal info: unknown option \"%s\""), {a}));
-            return ExitFailed;
-        } else {
-            files << a;
-        }
+    const QString problem = ParseCliArguments(args, files, [&json](const QString &AOption, qsizetype &) {
+        if (AOption != QLatin1String("--json"))
+            return UnknownCliOption(AOption);
+        json = true;
+        return QString();
+    });
+    if (!problem.isEmpty()) {
+        CliError(QStringLiteral("nimbal info: ") + problem);
+        return ExitFailed;
     }
     if (files.isEmpty()) {
         CliError(QStringLiteral("usage: nimbal info [--json] FILE..."));
@@ -376,11 +374,7 @@ int RunInfoCommand(const QStringList &args)
         }
         all.append(info);
     }
-    if (json) {
-        const QJsonDocument doc = files.size() == 1 ? QJsonDocument(all.first().toObject()) : QJsonDocument(all);
-        CliOut(QString::fromUtf8(doc.toJson(QJsonDocument::Indented)));
-    }
-    if (failed == 0)
-        return ExitOk;
-    return failed == files.size() ? ExitFailed : ExitPartial;
+    if (json)
+        PrintJsonResults(all);
+    return ExitStatusFor(failed, files.size());
 }

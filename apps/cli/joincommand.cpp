@@ -1,5 +1,6 @@
 // nimbal join: joins the inputs, in order, into one output file.
 #include "clicommand.h"
+#include "cliarguments.h"
 #include "cliprogress.h"
 #include "clisettings.h"
 #include "clitagoptions.h"
@@ -43,53 +44,40 @@ bool parseInt(const QString &text, int &value)
 // Returns an error text, empty when the arguments are fine.
 QString parse(const QStringList &args, JoinOptions &o)
 {
-    bool onlyInputs = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if (onlyInputs || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-")) {
-            o.inputs << a;
-            continue;
-        }
-        if (a == QLatin1String("--")) {
-            onlyInputs = true;
-            continue;
-        }
-        auto value = [&](QString &out) {
-            if (i + 1 >= args.size())
-                return false;
-            out = args.at(++i);
-            return true;
-        };
+    const QString problem = ParseCliArguments(args, o.inputs, [&](const QString &a, qsizetype &i) {
         QString v;
         switch (TakeTagOption(args, i, o.tags, v)) {
         case CliTagOptionResult::Taken:
-            continue;
+            return QString();
         case CliTagOptionResult::Error:
             return v;
         case CliTagOptionResult::NotATagOption:
             break;
         }
         if (a == QLatin1String("-o") || a == QLatin1String("--output")) {
-            if (!value(o.output))
+            if (!TakeCliValue(args, i, o.output))
                 return QStringLiteral("-o needs a file name");
         } else if (a == QLatin1String("-f") || a == QLatin1String("--format")) {
-            if (!value(o.format))
+            if (!TakeCliValue(args, i, o.format))
                 return QStringLiteral("-f needs a format");
         } else if (a == QLatin1String("--cue")) {
             o.cue = true;
         } else if (a == QLatin1String("--set")) {
-            QString problem;
-            if (!value(v) || !ApplySetOption(v, &problem))
-                return problem.isEmpty() ? QStringLiteral("--set needs KEY=VALUE") : problem;
+            QString setProblem;
+            if (!TakeCliValue(args, i, v) || !ApplySetOption(v, &setProblem))
+                return setProblem.isEmpty() ? QStringLiteral("--set needs KEY=VALUE") : setProblem;
         } else if (a == QLatin1String("--analyse")) {
             o.analyse = true;
         } else if (a == QLatin1String("-s") || a == QLatin1String("--silence")) {
-            if (!value(v) || !parseInt(v, o.silence) || o.silence > 3600)
+            if (!TakeCliValue(args, i, v) || !parseInt(v, o.silence) || o.silence > 3600)
                 return QStringLiteral("-s needs a number of seconds (0 to 3600)");
         } else {
-            return QStringLiteral("unknown option %1").arg(a);
+            return UnknownCliOption(a);
         }
-    }
+        return QString();
+    });
+    if (!problem.isEmpty())
+        return problem;
     if (o.output.isEmpty())
         return QStringLiteral("no output file given (-o OUTPUT)");
     if (o.inputs.size() < 2)

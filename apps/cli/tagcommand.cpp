@@ -2,6 +2,7 @@
 // a model without a file gets the values, its ID3v2 and ID3v1 tags are saved
 // as cache files, and the cache files are applied to the target.
 #include "clicommand.h"
+#include "cliarguments.h"
 #include "clitagoptions.h"
 
 #include "core/format.h"
@@ -16,29 +17,16 @@ int RunTagCommand(const QStringList &args)
                        "[--comment C] [--capitalize] FILE...");
     CliTagOptions tags;
     QStringList files;
-    bool onlyFiles = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if (onlyFiles || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-")) {
-            files << a;
-            continue;
-        }
-        if (a == QLatin1String("--")) {
-            onlyFiles = true;
-            continue;
-        }
-        QString problem;
-        switch (TakeTagOption(args, i, tags, problem)) {
-        case CliTagOptionResult::Taken:
-            continue;
-        case CliTagOptionResult::Error:
-            CliError(QStringLiteral("nimbal tag: ") + problem);
-            return ExitFailed;
-        case CliTagOptionResult::NotATagOption:
-            CliError(Format(QStringLiteral("nimbal tag: unknown option \"%s\""), {a}));
-            CliError(usage);
-            return ExitFailed;
-        }
+    const QString problem = ParseCliArguments(args, files, [&](const QString &AOption, qsizetype &AIndex) {
+        QString error;
+        if (TakeTagOption(args, AIndex, tags, error) == CliTagOptionResult::NotATagOption)
+            error = UnknownCliOption(AOption);
+        return error;
+    });
+    if (!problem.isEmpty()) {
+        CliError(QStringLiteral("nimbal tag: ") + problem);
+        CliError(usage);
+        return ExitFailed;
     }
     if (files.isEmpty()) {
         CliError(usage);
@@ -58,7 +46,5 @@ int RunTagCommand(const QStringList &args)
                 CliError(QStringLiteral("nimbal tag: ") + e);
         }
     }
-    if (failed == 0)
-        return ExitOk;
-    return failed == files.size() ? ExitFailed : ExitPartial;
+    return ExitStatusFor(failed, files.size());
 }

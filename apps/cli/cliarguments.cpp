@@ -1,0 +1,49 @@
+#include "cliarguments.h"
+
+#include "clicommand.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+QString ParseCliArguments(const QStringList &AArgs, QStringList &AOperands, const CliOptionHandler &AOption)
+{
+    bool onlyOperands = false;
+    for (qsizetype i = 0; i < AArgs.size(); ++i) {
+        const QString &a = AArgs.at(i);
+        if (onlyOperands || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-")) {
+            AOperands << a;
+        } else if (a == QLatin1String("--")) {
+            onlyOperands = true;
+        } else if (const QString problem = AOption(a, i); !problem.isEmpty()) {
+            return problem;
+        }
+    }
+    return {};
+}
+
+bool TakeCliValue(const QStringList &AArgs, qsizetype &AIndex, QString &AValue)
+{
+    if (AIndex + 1 >= AArgs.size())
+        return false;
+    AValue = AArgs.at(++AIndex);
+    return true;
+}
+
+QString UnknownCliOption(const QString &AOption)
+{
+    return QStringLiteral("unknown option \"%1\"").arg(AOption);
+}
+
+void PrintJsonResults(const QJsonArray &AResults)
+{
+    const QJsonDocument doc =
+        AResults.size() == 1 ? QJsonDocument(AResults.first().toObject()) : QJsonDocument(AResults);
+    CliOut(QString::fromUtf8(doc.toJson(QJsonDocument::Indented)));
+}
+
+int ExitStatusFor(int AFailed, qsizetype ATotal)
+{
+    if (AFailed == 0)
+        return ExitOk;
+    return AFailed == ATotal ? ExitFailed : ExitPartial;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// What every subcommand does with its arguments and results alike.
+#include <QJsonArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Gets one option with AIndex at it; takes a following value with
+// TakeCliValue. Returns an error text, empty when the option was taken.
+using CliOptionHandler = std::function<QString(const QString &AOption, qsizetype &AIndex)>;
+
+// Splits AArgs into options and operands: "-", every argument that does not
+// start with "-" and every argument after "--" are operands. Returns the first
+// error text of AOption, empty when all went well.
+QString ParseCliArguments(const QStringList &AArgs, QStringList &AOperands, const CliOptionHandler &AOption);
+// The value after the option at AIndex; false when there is none.
+bool TakeCliValue(const QStringList &AArgs, qsizetype &AIndex, QString &AValue);
+// "unknown option "X"".
+QString UnknownCliOption(const QString &AOption);
+
+// One object for one file, an array for several, on standard output.
+void PrintJsonResults(const QJsonArray &AResults);
+// 0 when nothing failed, 2 when everything did, else 1.
+int ExitStatusFor(int AFailed, qsizetype ATotal);
