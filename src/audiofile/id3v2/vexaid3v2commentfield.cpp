@@ -1,28 +1,12 @@
 #include "vexaid3v2commentfield.h"
 
-#include "core/format.h"
 #include "id3v2bytereader.h"
 #include "id3v2taghelper.h"
 
 TVexaID3v2CommentField::TVexaID3v2CommentField(const QString &ADescription, const QString &AContent,
                                                const QByteArray &ALanguage)
-    : TVexaID3v2BaseTagField(QByteArrayLiteral("COMM")), FLanguage(ALanguage), FDescription(ADescription),
-      FContent(AContent)
+    : TVexaID3v2LanguageTextField(QByteArrayLiteral("COMM"), ADescription, AContent, ALanguage)
 {
-}
-
-void TVexaID3v2CommentField::Clear()
-{
-    FLanguage.clear();
-    FDescription.clear();
-    FContent.clear();
-}
-
-QString TVexaID3v2CommentField::ToString() const
-{
-    return Format(QStringLiteral("Key: %s, Language: %s, Description: %s, Content: %s, Class: %s, Exists: %s"),
-                  {QString::fromLatin1(FKey), QString::fromLatin1(FLanguage), FDescription, FContent, ClassName(),
-                   GetExists() ? QStringLiteral("True") : QStringLiteral("False")});
 }
 
 bool TVexaID3v2CommentField::IsMusicMatchFrame() const
@@ -113,14 +97,6 @@ void TVexaID3v2CommentField::LoadFromData(const QByteArray &AData, bool AWasUnsy
 
 QByteArray TVexaID3v2CommentField::SaveData(TID3v2TagModes ATagModes) const
 {
-    const int encoding = TID3v2TagHelper::WriteEncoding(ATagModes, {FDescription, FContent});
-    QByteArray language = FLanguage.trimmed().left(3);
-    if (language.isEmpty())
-        language = "ENG";
-    language += QByteArray(3 - language.size(), '\0');
-    QByteArray out(1, char(encoding));
-    out += language;
-    out += TID3v2TagHelper::EncodeText(FDescription, encoding, true);
-    out += TID3v2TagHelper::EncodeText(FContent, encoding, false);
-    return out;
+    const QByteArray language = FLanguage.trimmed().left(3);
+    return SaveLanguageText(ATagModes, language.isEmpty() ? QByteArrayLiteral("ENG") : language);
 }

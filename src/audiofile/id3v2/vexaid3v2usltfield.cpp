@@ -1,28 +1,12 @@
 #include "vexaid3v2usltfield.h"
 
-#include "core/format.h"
 #include "id3v2bytereader.h"
 #include "id3v2taghelper.h"
 
 TVexaID3v2USLTField::TVexaID3v2USLTField(const QString &ADescription, const QString &AContent,
                                          const QByteArray &ALanguage)
-    : TVexaID3v2BaseTagField(QByteArrayLiteral("USLT")), FLanguage(ALanguage), FDescription(ADescription),
-      FContent(AContent)
+    : TVexaID3v2LanguageTextField(QByteArrayLiteral("USLT"), ADescription, AContent, ALanguage)
 {
-}
-
-void TVexaID3v2USLTField::Clear()
-{
-    FLanguage.clear();
-    FDescription.clear();
-    FContent.clear();
-}
-
-QString TVexaID3v2USLTField::ToString() const
-{
-    return Format(QStringLiteral("Key: %s, Language: %s, Description: %s, Content: %s, Class: %s, Exists: %s"),
-                  {QString::fromLatin1(FKey), QString::fromLatin1(FLanguage), FDescription, FContent, ClassName(),
-                   GetExists() ? QStringLiteral("True") : QStringLiteral("False")});
 }
 
 void TVexaID3v2USLTField::LoadFromData(const QByteArray &AData, bool AWasUnsynchronised)
@@ -69,12 +53,5 @@ void TVexaID3v2USLTField::UpdateFrameSize(TID3v2TagModes ATagModes)
 
 QByteArray TVexaID3v2USLTField::SaveData(TID3v2TagModes ATagModes) const
 {
-    const int encoding = TID3v2TagHelper::WriteEncoding(ATagModes, {FDescription, FContent});
-    QByteArray language = FLanguage.left(3);
-    language += QByteArray(3 - language.size(), '\0');
-    QByteArray out(1, char(encoding));
-    out += language;
-    out += TID3v2TagHelper::EncodeText(FDescription, encoding, true);
-    out += TID3v2TagHelper::EncodeText(FContent, encoding, false);
-    return out;
+    return SaveLanguageText(ATagModes, FLanguage);
 }
