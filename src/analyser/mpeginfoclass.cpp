@@ -15,7 +15,6 @@ const char *const kChannelTexts[5] = {"Stereo", "Joint Stereo", "Dual Channel", 
 const char *const kEmphasisTexts[4] = {"None", "50/15 ms", "Unknown", "CCIT J.17"};
 const char *const kEncoderTexts[7] = {"Unknown", "Xing", "FhG", "LAME", "Blade", "GoGo", "Shine"};
 
-constexpr qint64 kZeroBlock = 16384;
 // The bytes behind a searched position that must lie in the block: the longest frame plus one.
 constexpr qsizetype kLookAhead = TVexaAudioFileMPEGFile::kMaxFrameSearch;
 
@@ -68,17 +67,7 @@ qint64 TMPEGInfoClass::Decode2(QIODevice &AStream, qint64 AID3v2Size, bool AID3v
     Reset();
     // Skip the zero bytes behind the tag, block by block.
     AStream.seek(std::max<qint64>(0, AID3v2Size));
-    for (;;) {
-        const qint64 blockStart = AStream.pos();
-        const QByteArray block = AStream.read(kZeroBlock);
-        if (block.isEmpty())
-            break;
-        const auto it = std::find_if(block.cbegin(), block.cend(), [](char c) { return c != 0; });
-        if (it != block.cend()) {
-            AStream.seek(blockStart + (it - block.cbegin()));
-            break;
-        }
-    }
+    TVexaAudioFileMPEGFile::SkipZeroBytes(AStream);
     FID32Size = AID3v2Size;
     FFileLength = AStream.size();
 

@@ -282,6 +282,21 @@ quint32 TVexaAudioFileMPEGFile::CalcDuration() const
     return clampToU32(double(audioBytes) * 8 / bitrate / 1000.0);
 }
 
+void TVexaAudioFileMPEGFile::SkipZeroBytes(QIODevice &AStream, int AMaxBlocks)
+{
+    for (int reads = 0; AMaxBlocks < 0 || reads < AMaxBlocks; ++reads) {
+        const qint64 blockStart = AStream.pos();
+        const QByteArray block = AStream.read(kZeroBlock);
+        if (block.isEmpty())
+            return;
+        const auto it = std::find_if(block.cbegin(), block.cend(), [](char c) { return c != 0; });
+        if (it != block.cend()) {
+            AStream.seek(blockStart + (it - block.cbegin()));
+            return;
+        }
+    }
+}
+
 void TVexaAudioFileMPEGFile::LoadFromStream(QIODevice &AStream, const QString &AFilename, qint64 AOffset)
 {
     ResetProperties();
@@ -291,17 +306,7 @@ void TVexaAudioFileMPEGFile::LoadFromStream(QIODevice &AStream, const QString &A
     // Skip zero padding after the tag.
     if (!AStream.seek(std::max<qint64>(0, AOffset)))
         return;
-    for (int reads = 0; reads < kZeroReads; ++reads) {
-        const qint64 blockStart = AStream.pos();
-        const QByteArray block = AStream.read(kZeroBlock);
-        if (block.isEmpty())
-            break;
-        const auto it = std::find_if(block.cbegin(), block.cend(), [](char c) { return c != 0; });
-        if (it != block.cend()) {
-            AStream.seek(blockStart + (it - block.cbegin()));
-            break;
-        }
-    }
+    SkipZeroBytes(AStream, kZeroReads);
 
     FFileSize = AStream.size();
 

@@ -56,6 +56,9 @@ public:
     qint64 ID3v2Size() const { return FID3v2Size; }
 
     // Frame header test of four bytes.
+    // Moves AStream past the zero bytes at its position, reading 16 KiB blocks,
+    // at most AMaxBlocks of them (-1: no limit).
+    static void SkipZeroBytes(QIODevice &AStream, int AMaxBlocks = -1);
     static bool IsFrameHeader(const quint8 *AHeader);
     // The fields of a 4-byte frame header.
     static TMPEGFrameData DecodeHeader(const quint8 *AHeader);
