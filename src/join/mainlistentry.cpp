@@ -38,7 +38,6 @@ TMainListEntry TMainListEntry::FromFile(TVexaAudioFile &AAudio, const QString &A
         e.Year = AAudio.GetReleaseDate().Year;
         if (e.Year < 1)
             e.Year = AAudio.GetRecordingDate().Year;
-        e.Year = qMax(0, e.Year);
         e.Title = withSuffix(withSuffix(e.Title, QStringLiteral(" ["), subtitle, QStringLiteral("]")),
                              QStringLiteral(" ("), remix, QStringLiteral(")"));
         e.Album = withSuffix(e.Album, QStringLiteral(" ["), albumSubtitle, QStringLiteral("]"));

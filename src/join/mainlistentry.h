@@ -11,7 +11,7 @@ struct TMainListEntry {
     QString Title;    // title [subtitle] (remix)
     QString Album;    // album [album subtitle]
     QString Genre;
-    int Year = 0;     // release year, else recording year
+    int Year = -1;    // release year, else recording year; -1 when neither
     int Duration = 0; // seconds, as the audio file library reports them
     double PlayLength = 0; // exact length in seconds from the decoder; 0 when it cannot open the file
     int Bitrate = 0;  // kbit/s

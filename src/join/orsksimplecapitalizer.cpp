@@ -5,11 +5,23 @@
 
 #include <QLocale>
 
+namespace {
+
+// The program's settings, or their defaults where there are none (the library
+// used on its own).
+const TOrskRegistryUnit &Settings()
+{
+    if (const TPlixGlobal *g = PlixGlobal(); g && g->Reg())
+        return *g->Reg();
+    static const TOrskRegistryUnit defaults;
+    return defaults;
+}
+
+} // namespace
+
 QString TOrskSimpleCapitalizer::Separators()
 {
-    TPlixGlobal *g = PlixGlobal();
-    QString separators = g && g->Reg() ? g->Reg()->GetString(QStringLiteral("AS_CharCapitalization"))
-                                       : QStringLiteral("-) ./:([]\"");
+    QString separators = Settings().GetString(QStringLiteral("AS_CharCapitalization"));
     if (!separators.contains(QLatin1Char(' ')))
         separators.prepend(QLatin1Char(' '));
     return separators;
@@ -17,10 +29,7 @@ QString TOrskSimpleCapitalizer::Separators()
 
 QStringList TOrskSimpleCapitalizer::Words()
 {
-    TPlixGlobal *g = PlixGlobal();
-    if (!g || !g->Reg())
-        return {};
-    return g->Reg()->GetString(QStringLiteral("AS_WordCapitalization")).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    return Settings().GetString(QStringLiteral("AS_WordCapitalization")).split(QLatin1Char('|'), Qt::SkipEmptyParts);
 }
 
 QChar TOrskSimpleCapitalizer::InternalUpCase(QChar AChar)

@@ -1,6 +1,12 @@
 #include "plixdialogs.h"
 
+#include "core/format.h"
+#include "core/plixglobal.h"
+#include "i18n/orsktranslationengine.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -101,10 +107,19 @@ QString TPlixDialogs::GetSaveFileName(QWidget *AParent, const QString &ADefaultN
         suffix.remove(0, 1);
     dialog.setDefaultSuffix(suffix);
     dialog.selectFile(ADefaultName);
-    // The dialog asks before overwriting and only accepts existing folders.
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
+    // The dialog asks before overwriting. A typed name in a folder that does
+    // not exist is taken by the dialog; the join would then encode everything
+    // only to fail at the final copy, so the user chooses again.
+    for (;;) {
+        if (Exec(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        const QFileInfo chosen(dialog.selectedFiles().constFirst());
+        if (chosen.absoluteDir().exists())
+            return chosen.absoluteFilePath();
+        const TPlixGlobal *g = PlixGlobal();
+        const QString text = g && g->TM() ? g->TM()->MiscString(901) : TOrskTranslationEngine::NotFoundText();
+        ShowError(AParent, Format(text, {QDir::toNativeSeparators(chosen.absolutePath())}));
+    }
 }
 
 int TPlixDialogs::Exec(QDialog *ADialog)

@@ -135,6 +135,13 @@ TTavloMainForm::TTavloMainForm(const TTavloMainFormHooks &AHooks, QWidget *APare
         FJoinResult = AResult;
     };
     FJoin = new JoinCommand(callbacks, this);
+    connect(FJoin, &JoinCommand::JoinFinished, this, [this] {
+        UpdateActions();
+        if (FCloseAfterJoin) {
+            FCloseAfterJoin = false;
+            QTimer::singleShot(0, this, &QWidget::close);
+        }
+    });
 
     if (const TPlixGlobal *g = PlixGlobal(); g && g->TM())
         g->TM()->Translate(this);
@@ -327,6 +334,25 @@ protected:
     }
 };
 
+// Year and Track: emptying the box means "none" (-1), shown empty.
+class TTagNumberBox : public QSpinBox
+{
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QValidator::State validate(QString &AInput, int &APos) const override
+    {
+        if (AInput.trimmed().isEmpty())
+            return QValidator::Acceptable;
+        return QSpinBox::validate(AInput, APos);
+    }
+    int valueFromText(const QString &AText) const override
+    {
+        return AText.trimmed().isEmpty() ? minimum() : QSpinBox::valueFromText(AText);
+    }
+};
+
 } // namespace
 
 QWidget *TTavloMainForm::CreateSidePanel()
@@ -405,11 +431,12 @@ QWidget *TTavloMainForm::CreateSidePanel()
         auto *e = new QLineEdit(panel);
         e->setObjectName(QString::fromLatin1(AName));
         e->setClearButtonEnabled(true);
-        connect(e, &QLineEdit::editingFinished, this, [this, e] { TitleEditExit(e); });
+        connect(e, &QLineEdit::returnPressed, this, [this, e] { TitleEditExit(e); });
+        e->installEventFilter(this); // leaving the edit, changed or not
         return e;
     };
     const auto number = [&](const char *AName, int AMax) {
-        auto *s = new QSpinBox(panel);
+        auto *s = new TTagNumberBox(panel);
         s->setObjectName(QString::fromLatin1(AName));
         s->setRange(-1, AMax);
         s->setSpecialValueText(QStringLiteral(" ")); // -1: empty
@@ -487,6 +514,8 @@ void TTavloMainForm::UpdateActions()
     Action(QStringLiteral("MoveDownAction"))->setEnabled(!rows.isEmpty() && rows.constLast() < count - 1);
     Action(QStringLiteral("SelectAllAction"))->setEnabled(count > 0);
     Action(QStringLiteral("ClearSelectionAction"))->setEnabled(!rows.isEmpty());
+    // A cancelled join winds down its current source before another can start.
+    Action(QStringLiteral("JoinAction"))->setEnabled(!FJoin || !FJoin->IsRunning());
 }
 
 QString TTavloMainForm::HeaderLineText() const
@@ -516,6 +545,9 @@ bool TTavloMainForm::AddItems(const QStringList &AItems, bool ADropRules, int AI
 {
     if (AItems.isEmpty() || FAddJob)
         return true;
+    // The list is the join's order; it stays as it is while a join runs.
+    if (FProgressForm || FJoin->IsRunning())
+        return false;
     TAddFilesJob job(AItems, ADropRules, AllAudioFilesFilter());
     FAddJob = &job;
     int insertAt = AInsertAfter < 0 ? -1 : AInsertAfter + 1;
@@ -542,7 +574,11 @@ bool TTavloMainForm::AddItems(const QStringList &AItems, bool ADropRules, int AI
     connect(&progress, &TSmallProgressForm::CancelClicked, &guard, [&job] { job.Cancel(); });
     connect(&job, &TAddFilesJob::Progress, &guard,
             [&progress](int ACurrent, int AMax, const QString &AFile) {
-                progress.SetParams(ACurrent + 1, AMax, Format(misc(4), {qMin(ACurrent + 1, AMax), AMax}));
+                // While folders are scanned the count is not known yet.
+                if (AMax <= 0)
+                    progress.SetParams(0, 0, QString());
+                else
+                    progress.SetParams(ACurrent + 1, AMax, Format(misc(4), {qMin(ACurrent + 1, AMax), AMax}));
                 progress.SetFilename(AFile);
             });
     QTimer showTimer;
@@ -576,6 +612,14 @@ bool TTavloMainForm::AddItems(const QStringList &AItems, bool ADropRules, int AI
 
 bool TTavloMainForm::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
+    // Leaving an edit, but not for a moment (its own context menu, another window).
+    if (AEvent->type() == QEvent::FocusOut
+        && static_cast<QFocusEvent *>(AEvent)->reason() != Qt::PopupFocusReason
+        && static_cast<QFocusEvent *>(AEvent)->reason() != Qt::ActiveWindowFocusReason) {
+        for (QLineEdit *edit : {FTitleEdit, FArtistEdit, FAlbumEdit, FGenreEdit, FCommentEdit})
+            if (AWatched == edit)
+                TitleEditExit(edit);
+    }
     // While files are being added, the main window takes no input (the
     // progress window stays usable).
     if (FAddJob && AWatched->isWidgetType()) {
@@ -825,6 +869,7 @@ void TTavloMainForm::JoinActionExecute()
     FJoin->EncoderFolder = TPlixGlobal::GetEncoderPaths();
     if (!FJoin->JoinActionExecute())
         return;
+    UpdateActions();
 
     // The join opened its progress view; show it modally until it closes.
     if (FProgressForm) {
@@ -913,27 +958,33 @@ int TTavloMainForm::AnalyseResultFile(const QString &AResultFilename)
 void TTavloMainForm::RunFollowUpSteps(const QString &AResultFilename)
 {
     // Nothing to describe when every source failed (the error box said why).
-    if (!FJoin->LastOutputWritten()) {
-        emit JoinFollowUpDone();
-        return;
+    const bool written = FJoin->LastOutputWritten();
+    bool cue = false;
+    int analysis = -1;
+    if (written) {
+        WriteResultTags(AResultFilename);
+        cue = CreateResultCueSheet(AResultFilename);
+        analysis = AnalyseResultFile(AResultFilename);
     }
-    WriteResultTags(AResultFilename);
-    const bool cue = CreateResultCueSheet(AResultFilename);
-    const int analysis = AnalyseResultFile(AResultFilename);
     if (FMinimized) {
-        showNormal();
+        // Back as it was before, maximised included.
+        FMinimized = false;
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        show();
         raise();
         activateWindow();
     }
-    // Sources that failed were not joined, whatever the list holds.
-    QSet<QString> failed;
+    if (!written) {
+        emit JoinFollowUpDone();
+        return;
+    }
+    // Sources that failed were not joined, whatever the list holds; a file
+    // listed twice is joined once.
+    QSet<QString> joined(FJoin->Rows.cbegin(), FJoin->Rows.cend());
     for (const TEncoderErrorItem &item : FJoin->LastErrorItems())
-        failed.insert(item.Filename);
-    int joined = 0;
-    for (const QString &file : FModel->Filenames())
-        if (!failed.contains(file))
-            ++joined;
-    TPlixSummaryForm::ShowSummary(this, AResultFilename, joined, analysis >= 0, analysis == 0, cue);
+        joined.remove(item.Filename);
+    TPlixSummaryForm::ShowSummary(this, AResultFilename, static_cast<int>(joined.size()), analysis >= 0,
+                                  analysis == 0, cue);
     emit JoinFollowUpDone();
 }
 
@@ -952,6 +1003,13 @@ void TTavloMainForm::showEvent(QShowEvent *AEvent)
 void TTavloMainForm::closeEvent(QCloseEvent *AEvent)
 {
     if (FProgressForm || FAddJob) {
+        AEvent->ignore();
+        return;
+    }
+    // A cancelled join still finishes its current source; the window closes
+    // once it has cleaned up, so no thread, encoder or working folder is left.
+    if (FJoin->IsRunning()) {
+        FCloseAfterJoin = true;
         AEvent->ignore();
         return;
     }

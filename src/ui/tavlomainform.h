@@ -142,6 +142,7 @@ private:
     TTranscodeProgressForm *FProgressForm = nullptr;
     bool FMinimized = false;
     bool FJoinEnded = false;
+    bool FCloseAfterJoin = false;
     QString FJoinResult;
     QString FBaseTitle;
     bool FBASSInited = false;

@@ -10,6 +10,8 @@
 #include "ui/smallprogressform.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -131,4 +133,29 @@ TEST_F(DialogsTest, SmallProgressWindow)
     EXPECT_FALSE(form.CancelButton()->isVisible());
     form.SetParams(0, -1, QString());
     EXPECT_FALSE(form.ProgressBar()->isVisible());
+}
+
+// A name typed into a folder that does not exist is not taken: the user is
+// told and chooses again (the join would otherwise fail only at its end).
+TEST_F(DialogsTest, TheSaveDialogAsksAgainForAFolderThatDoesNotExist)
+{
+    TPlixDialogs::SetSaveHook({});
+    const QString fine = Dir() + QStringLiteral("joined.mp3");
+    // The dialog's answers, as if typed: first into a missing folder, then fine.
+    QStringList offered{QStringLiteral("missing/sub/joined.mp3"), QStringLiteral("joined.mp3")};
+    TPlixDialogs::SetExecHook([&](QDialog *ADialog) {
+        auto *dialog = qobject_cast<QFileDialog *>(ADialog);
+        if (!dialog || offered.isEmpty())
+            return int(QDialog::Rejected);
+        dialog->setDirectory(Dir());
+        dialog->selectFile(offered.takeFirst());
+        return int(QDialog::Accepted);
+    });
+    const QString chosen =
+        TPlixDialogs::GetSaveFileName(nullptr, QStringLiteral("joined"), QStringLiteral(".mp3"),
+                                      QStringLiteral("MP3 files (*.mp3)|*.mp3"));
+    EXPECT_EQ(chosen, fine);
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_EQ(FMessages.constFirst(),
+              Format(Misc(901), {QDir::toNativeSeparators(Dir() + QStringLiteral("missing/sub"))}));
 }

@@ -219,9 +219,9 @@ TEST_F(JoinTest, TheSummaryCountsOnlyTheSourcesThatWereJoined)
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write(QByteArray(4000, 'x'));
     broken.close();
-    ASSERT_TRUE(FForm->AddItems({MakeWav(QStringLiteral("a.wav"), 0.3), broken.fileName(),
-                                 MakeWav(QStringLiteral("b.wav"), 0.3)},
-                                false));
+    const QString a = MakeWav(QStringLiteral("a.wav"), 0.3);
+    // A file listed twice is joined once.
+    ASSERT_TRUE(FForm->AddItems({a, broken.fileName(), MakeWav(QStringLiteral("b.wav"), 0.3), a}, false));
     FSaveAs = Dir() + QStringLiteral("partly.wav");
     FForm->JoinActionExecute();
     ASSERT_EQ(FMessages.size(), 1); // the error box lists the failed source
@@ -230,7 +230,7 @@ TEST_F(JoinTest, TheSummaryCountsOnlyTheSourcesThatWereJoined)
     EXPECT_EQ(FSummary.result, Format(Misc(36), {2}));
 
     // When nothing could be joined there is no result to sum up.
-    FForm->ListModel()->removeRows(0, 3);
+    FForm->ListModel()->removeRows(0, 4);
     QFile::copy(broken.fileName(), Dir() + QStringLiteral("broken2.wav"));
     ASSERT_TRUE(FForm->AddItems({broken.fileName(), Dir() + QStringLiteral("broken2.wav")}, false));
     FSummary = SummarySeen{};
@@ -240,4 +240,33 @@ TEST_F(JoinTest, TheSummaryCountsOnlyTheSourcesThatWereJoined)
     EXPECT_EQ(FMessages.size(), 1);
     EXPECT_FALSE(FSummary.shown);
     EXPECT_FALSE(QFile::exists(FSaveAs));
+}
+
+// Minimised during the join, the window comes back as it was before:
+// maximised stays maximised, also when every source failed.
+TEST_F(JoinTest, AMinimisedWindowComesBackAsItWas)
+{
+    Open();
+    SelectFormat(emToWAVE);
+    FForm->showMaximized();
+    FOnProgress = [](TTranscodeProgressForm *AForm) { AForm->MinimizeButton()->click(); };
+    ASSERT_TRUE(FForm->AddItems({MakeWav(QStringLiteral("a.wav"), 0.3), MakeWav(QStringLiteral("b.wav"), 0.3)},
+                                false));
+    for (const char *name : {"ok.wav", "none.wav"}) {
+        if (QLatin1String(name) == QLatin1String("none.wav")) {
+            FForm->ListModel()->removeRows(0, 2);
+            QStringList broken;
+            for (const QString &file : {QStringLiteral("broken1.wav"), QStringLiteral("broken2.wav")}) {
+                QFile f(Dir() + file);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(QByteArray(4000, 'x'));
+                broken << f.fileName();
+            }
+            ASSERT_TRUE(FForm->AddItems(broken, false));
+        }
+        FSaveAs = Dir() + QString::fromLatin1(name);
+        FForm->JoinActionExecute();
+        EXPECT_FALSE(FForm->windowState() & Qt::WindowMinimized) << name;
+        EXPECT_TRUE(FForm->windowState() & Qt::WindowMaximized) << name;
+    }
 }

@@ -282,3 +282,38 @@ TEST_F(MainFormTest, TheSidePanelNeverCutsItsContentOff)
     EXPECT_LE(capitalize->mapTo(scroll->viewport(), QPoint(capitalize->sizeHint().width(), 0)).x(),
               scroll->viewport()->width());
 }
+
+// Leaving an edit capitalises it, also when its text did not change since the
+// box was ticked; Year and Track can be emptied, which writes none.
+TEST_F(MainFormTest, TagPanelCapitalisesOnLeavingAndNumbersCanBeEmptied)
+{
+    TTavloMainForm form(DefaultMainFormHooks());
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto *title = form.findChild<QLineEdit *>(QStringLiteral("TitleEdit"));
+    auto *artist = form.findChild<QLineEdit *>(QStringLiteral("ArtistEdit"));
+    auto *capitalize = form.findChild<QCheckBox *>(QStringLiteral("CapitalizeCheckBox"));
+    capitalize->setChecked(false);
+    title->setFocus();
+    QTest::keyClicks(title, QStringLiteral("the beatles"));
+    artist->setFocus();
+    EXPECT_EQ(title->text(), QStringLiteral("the beatles"));
+    capitalize->setChecked(true);
+    title->setFocus();
+    artist->setFocus();
+    EXPECT_EQ(title->text(), QStringLiteral("The Beatles"));
+
+    for (const char *name : {"YearEdit", "TrackEdit"}) {
+        auto *box = form.findChild<QSpinBox *>(QString::fromLatin1(name));
+        box->setValue(2001);
+        box->setFocus();
+        auto *text = box->findChild<QLineEdit *>();
+        text->selectAll();
+        QTest::keyClick(text, Qt::Key_Delete);
+        artist->setFocus();
+        EXPECT_EQ(box->value(), -1) << name;
+    }
+    EXPECT_EQ(form.TagValues().Year, -1);
+    EXPECT_EQ(form.TagValues().Track, -1);
+}

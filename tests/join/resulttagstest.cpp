@@ -1,0 +1,84 @@
+// Applying the tag caches to a joined file, chosen by its extension.
+#include "join/resulttags.h"
+
+#include "audiofile/vexaaudiofile.h"
+
+#include "testsupport.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray fileHash(const QString &APath)
+{
+    QFile f(APath);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+TEST(ResultTags, TheTargetsExtensionChoosesTheWriter)
+{
+    QTemporaryDir dir;
+    const QString mp3 = dir.filePath(QStringLiteral("joined.Mp3"));
+    if (!testsupport::ffmpegEncode(testsupport::tonePcm(44100, 2, 0.5), 44100, 2, mp3,
+                                   {QStringLiteral("-f"), QStringLiteral("mp3"), QStringLiteral("-c:a"),
+                                    QStringLiteral("libmp3lame")}))
+        GTEST_SKIP() << "ffmpeg cannot write MP3 here";
+    const struct {
+        const char *name;
+        bool ape2AndID3v2;
+        bool result;     // written
+        bool changed;    // the file's bytes changed
+        const char *says; // in the error list; empty: nothing
+    } cases[] = {
+        {"joined.Mp3", false, true, true, ""},
+        {"track.CDA", false, true, false, ""},
+        {"joined.flac", false, false, false, "Tags not written"},
+        {"joined.WV", false, false, false, "Tags not written"},
+        {"joined.mp3", true, false, false, "APEv2"}, // MP3 with APEv2 tags goes the APEv2 way
+        {"missing.mp3", false, false, false, "Could not apply tags to file: "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = dir.filePath(QString::fromLatin1(c.name));
+        if (target != mp3 && QLatin1String(c.name) != QLatin1String("missing.mp3")) {
+            ASSERT_TRUE(QFile::copy(mp3, target) || QFile::exists(target));
+        }
+        const QByteArray before = fileHash(target);
+        const QString id32 = dir.filePath(QStringLiteral("cache.ID32"));
+        const QString id31 = dir.filePath(QStringLiteral("cache.ID31"));
+        {
+            TVexaAudioFile model;
+            TResultTagValues values;
+            values.Title = QStringLiteral("Joined");
+            FillResultTagModel(model, values);
+            model.SaveID3v1CacheAsFile(id31);
+            model.SaveID3v2CacheAsFile(id32);
+        }
+        ASSERT_TRUE(QFile::exists(id32) && QFile::exists(id31));
+        QStringList errors;
+        EXPECT_EQ(TThrededTagUpdateManager::ApplyCachedTags(target, id32, id31, QString(), -1, c.ape2AndID3v2, true,
+                                                            QString(), false, false, &errors),
+                  c.result);
+        EXPECT_EQ(fileHash(target) != before, c.changed);
+        if (*c.says) {
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_TRUE(errors.constFirst().contains(QLatin1String(c.says))) << errors.constFirst().toStdString();
+        } else {
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        }
+        // The caches go once used or useless; a writer that failed keeps them.
+        const bool kept = QLatin1String(c.name) == QLatin1String("missing.mp3");
+        EXPECT_EQ(QFile::exists(id32), kept);
+        EXPECT_EQ(QFile::exists(id31), kept);
+        QFile::remove(id32);
+        QFile::remove(id31);
+    }
+}
