@@ -5,6 +5,7 @@
 #include "clisettings.h"
 #include "clitagoptions.h"
 
+#include "audiofile/vexaaudiofile.h"
 #include "core/orskregistryunit.h"
 #include "core/plixglobal.h"
 #include "join/cuecreator.h"
@@ -13,7 +14,6 @@
 #include "join/joincommand.h"
 #include "join/mainlistentry.h"
 #include "join/resulttags.h"
-#include "audiofile/vexaaudiofile.h"
 #include "platform/audiolibrary.h"
 
 #include <QCoreApplication>
@@ -172,14 +172,19 @@ int RunJoinCommand(const QStringList &args)
     CliOut(QStringLiteral("Joined %1 of %2 files into %3\n").arg(joined).arg(o.inputs.size()).arg(output));
 
     // The follow-up steps in the window's order: tags, CUE sheet, analysis.
-    QStringList tagProblems;
-    if (WriteResultTags(output, tags, false, &tagProblems)) {
-        CliOut(QStringLiteral("Tags written\n"));
-    } else {
-        for (const QString &line : std::as_const(tagProblems))
-            CliError(line);
-        // Only tags that were asked for make the result incomplete.
-        complete = complete && !o.tags.Given;
+    // Without any value there is nothing to write (and nothing to report).
+    const bool anyTag = !tags.Title.isEmpty() || !tags.Artist.isEmpty() || !tags.Album.isEmpty() ||
+                        !tags.Comment.isEmpty() || tags.Year > 0 || tags.Track >= 0;
+    if (anyTag) {
+        QStringList tagProblems;
+        if (WriteResultTags(output, tags, false, &tagProblems)) {
+            CliOut(QStringLiteral("Tags written\n"));
+        } else {
+            for (const QString &line : std::as_const(tagProblems))
+                CliError(line);
+            // Only tags that were asked for make the result incomplete.
+            complete = complete && !o.tags.Given;
+        }
     }
     if (o.cue) {
         QList<TCueRow> cueRows;

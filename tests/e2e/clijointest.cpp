@@ -162,14 +162,16 @@ TEST_F(CliJoinTest, TagsOfTheResult)
 // A format whose tag writer is missing says so and never claims the tags.
 TEST_F(CliJoinTest, TagsNotWrittenAreReported)
 {
-    ToolResult r = nimbal({"join", "-o", "out.flac", "t0.wav", "t1.wav"});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // Asked for tags that could not be written: the result is incomplete.
+    ToolResult r = nimbal({"join", "--title", "T", "-o", "titled.flac", "t0.wav", "t1.wav"});
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("Tags not written")) << r.err.toStdString();
     EXPECT_FALSE(r.out.contains("Tags written"));
-    // Asked for tags that could not be written: the result is incomplete.
-    r = nimbal({"join", "--title", "T", "-o", "titled.flac", "t0.wav", "t1.wav"});
-    EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(QFile::exists(path("titled.flac")));
+    // Sources without tags and no tag options: nothing to write, nothing to say.
+    r = nimbal({"join", "-o", "out.flac", "t0.wav", "t1.wav"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("Tags")) << r.err.toStdString();
 }
 
 } // namespace
