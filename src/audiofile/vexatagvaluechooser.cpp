@@ -30,6 +30,28 @@ bool TVexaTagValueChooser::Present(const TVexaAbstractTagClass *ATag) const
     return ATag && ATag->Exists();
 }
 
+bool TVexaTagValueChooser::HasOwnTagFormat() const
+{
+    return FileType == aftOGG || FileType == aftFLAC || FileType == aftWMA || FileType == aftM4A ||
+           FileType == aftWAVE;
+}
+
+QList<const TVexaAudioFileAbstractPropertyGetter *>
+TVexaTagValueChooser::FormatOrder(const QList<const TVexaAudioFileAbstractPropertyGetter *> &ACacheOrder) const
+{
+    if (FileType == aftOGG || FileType == aftFLAC)
+        return {Vorbis};
+    if (FileType == aftWMA)
+        return {ASF};
+    if (FileType == aftM4A)
+        return {M4A};
+    if (FileType == aftWAVE)
+        return {WAV};
+    if (FileType == aftID3v2Cache)
+        return ACacheOrder;
+    return GiveAPE2Priority ? QList{APEv2, ID3v2} : QList{ID3v2, APEv2};
+}
+
 QString TVexaTagValueChooser::ChooseText(const TTextGetter &AGetter, const QByteArray &ALyrics3Key,
                                          const QByteArray &AID3v1Key, bool ATrim) const
 {
@@ -99,28 +121,12 @@ qint32 TVexaTagValueChooser::ChooseInteger(const TIntegerGetter &AGetter, TInteg
         }
         return true;
     };
-    QList<const TVexaAudioFileAbstractPropertyGetter *> formats;
-    if (FileType == aftOGG || FileType == aftFLAC)
-        formats = {Vorbis};
-    else if (FileType == aftWMA)
-        formats = {ASF};
-    else if (FileType == aftM4A)
-        formats = {M4A};
-    else if (FileType == aftWAVE)
-        formats = {WAV};
-    else if (FileType == aftID3v2Cache)
-        formats = {ID3v2, APEv2, M4A, Vorbis, ASF};
-    else
-        formats = GiveAPE2Priority ? QList{APEv2, ID3v2} : QList{ID3v2, APEv2};
-
-    for (const TVexaAudioFileAbstractPropertyGetter *format : std::as_const(formats)) {
+    for (const TVexaAudioFileAbstractPropertyGetter *format : FormatOrder({ID3v2, APEv2, M4A, Vorbis, ASF})) {
         const qint32 value = AGetter(Or(format));
         if (!isEmpty(value))
             return value;
     }
-    const bool mpegOrder = !(FileType == aftOGG || FileType == aftFLAC || FileType == aftWMA || FileType == aftM4A ||
-                             FileType == aftWAVE || FileType == aftID3v2Cache);
-    if (AID3v1Track && mpegOrder && Present(ID3v1)) {
+    if (AID3v1Track && !HasOwnTagFormat() && FileType != aftID3v2Cache && Present(ID3v1)) {
         // ID3v1 keeps 0 (and -1) for "no track".
         const qint32 track = ID3v1->GetContentByKeyAsInteger("Track");
         if (track > 0)
@@ -138,20 +144,7 @@ qint32 TVexaTagValueChooser::ChooseInteger(const TIntegerGetter &AGetter, TInteg
 
 TVexaAudioFileDateRecord TVexaTagValueChooser::ChooseDate(const TDateGetter &AGetter) const
 {
-    QList<const TVexaAudioFileAbstractPropertyGetter *> formats;
-    if (FileType == aftOGG || FileType == aftFLAC)
-        formats = {Vorbis};
-    else if (FileType == aftWMA)
-        formats = {ASF};
-    else if (FileType == aftM4A)
-        formats = {M4A};
-    else if (FileType == aftWAVE)
-        formats = {WAV};
-    else if (FileType == aftID3v2Cache)
-        formats = {ID3v2, APEv2, ASF, Vorbis, M4A, WAV};
-    else
-        formats = GiveAPE2Priority ? QList{APEv2, ID3v2} : QList{ID3v2, APEv2};
-    for (const TVexaAudioFileAbstractPropertyGetter *format : std::as_const(formats)) {
+    for (const TVexaAudioFileAbstractPropertyGetter *format : FormatOrder({ID3v2, APEv2, ASF, Vorbis, M4A, WAV})) {
         const TVexaAudioFileDateRecord value = AGetter(Or(format));
         if (!value.IsEmpty())
             return value;

@@ -6,6 +6,7 @@
 #include "vexaaudiofiletypes.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -52,4 +53,9 @@ public:
 private:
     const TVexaAudioFileAbstractPropertyGetter &Or(const TVexaAudioFileAbstractPropertyGetter *AGetter) const;
     bool Present(const TVexaAbstractTagClass *ATag) const;
+    // Ogg, FLAC, WMA, M4A and WAV files: their values come from their own tag format only.
+    bool HasOwnTagFormat() const;
+    // The tag formats asked for a number or date, in turn; ACacheOrder for an ID3v2 cache file.
+    QList<const TVexaAudioFileAbstractPropertyGetter *>
+    FormatOrder(const QList<const TVexaAudioFileAbstractPropertyGetter *> &ACacheOrder) const;
 };
