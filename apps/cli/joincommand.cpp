@@ -127,7 +127,8 @@ int RunJoinCommand(const QStringList &args)
         TVexaAudioFile audio;
         for (const QString &input : std::as_const(o.inputs)) {
             try {
-                rows << TMainListEntry::FromFile(audio, input);
+                // The join measures what each source adds; the CUE sheet takes that.
+                rows << TMainListEntry::FromFile(audio, input, false);
             } catch (const EVexaAudioFile &) {
                 TMainListEntry missing;
                 missing.Filename = input;

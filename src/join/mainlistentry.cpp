@@ -17,7 +17,7 @@ QString withSuffix(QString AText, const QString &AOpen, const QString &AExtra, c
 
 } // namespace
 
-TMainListEntry TMainListEntry::FromFile(TVexaAudioFile &AAudio, const QString &AFilename)
+TMainListEntry TMainListEntry::FromFile(TVexaAudioFile &AAudio, const QString &AFilename, bool AMeasurePlayLength)
 {
     TMainListEntry e;
     e.Filename = AFilename;
@@ -44,7 +44,8 @@ TMainListEntry TMainListEntry::FromFile(TVexaAudioFile &AAudio, const QString &A
     }
     if (e.FileSize <= 0)
         e.FileSize = QFileInfo(AFilename).size();
-    e.PlayLength = MeasurePlayLength(AFilename);
+    if (AMeasurePlayLength)
+        e.PlayLength = MeasurePlayLength(AFilename);
     return e;
 }
 

@@ -21,7 +21,9 @@ struct TMainListEntry {
     // Loads AFilename into AAudio (tags included) and fills a row from it; the
     // one place where list rows are made. Throws EVexaAudioFile when the
     // library raises (a missing file).
-    static TMainListEntry FromFile(TVexaAudioFile &AAudio, const QString &AFilename);
+    // Without AMeasurePlayLength, PlayLength stays 0 (for callers that measure
+    // the sources themselves, as a join does).
+    static TMainListEntry FromFile(TVexaAudioFile &AAudio, const QString &AFilename, bool AMeasurePlayLength = true);
     // The exact decoded length of a file in seconds; 0 when it cannot be opened.
     static double MeasurePlayLength(const QString &AFilename);
 };
