@@ -12,6 +12,8 @@ namespace {
 int AnalyseWithProgress(QWidget *AOwner, const QString &AResultFilename)
 {
     TSmallProgressForm progress(AOwner);
+    // The window waits for the check (no new join or list change meanwhile).
+    progress.setWindowModality(Qt::WindowModal);
     progress.ActivateFilename(true);
     progress.SetParams(0, 0, QString(), TMPEGAnalyzeRun::ProgressCaption());
     progress.SetFilename(AResultFilename);
