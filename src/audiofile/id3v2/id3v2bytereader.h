@@ -18,6 +18,12 @@ public:
     const QByteArray &Data() const { return FData; }
 
     // The next byte (0..255), or -1 at the end.
+    // The text encoding byte of a frame: 0 to 3, else (also at the end) 255.
+    int ReadTextEncoding()
+    {
+        const int encoding = ReadByte();
+        return encoding >= 0 && encoding <= 3 ? encoding : 255;
+    }
     int ReadByte()
     {
         if (FPos >= FData.size())

@@ -55,10 +55,9 @@ void TVexaID3v2AttachedPictureField::LoadFromData(const QByteArray &AData, bool 
     Q_UNUSED(AWasUnsynchronised);
     Clear();
     TID3v2ByteReader reader(AData);
-    const int encoding = reader.ReadByte();
     // 0 and 1 as the classic reader takes them; 2 (UTF-16 big-endian) and 3 (UTF-8) are
     // read too instead of dropping the picture.
-    FTextEncoding = (encoding >= 0 && encoding <= 3) ? encoding : 255;
+    FTextEncoding = reader.ReadTextEncoding();
     if (FTextEncoding == 255)
         return;
     FMIMEType = reader.ReadNullTerminated8();
@@ -117,8 +116,7 @@ void TVexaID3v2AttachedPictureField::LoadFromDataID3v22(const QByteArray &AData)
 {
     Clear();
     TID3v2ByteReader reader(AData);
-    const int encoding = reader.ReadByte();
-    FTextEncoding = (encoding >= 0 && encoding <= 3) ? encoding : 255;
+    FTextEncoding = reader.ReadTextEncoding();
     const QString format = QString::fromLatin1(reader.ReadBytes(3)).toLower();
     FMIMEType = TID3v2TagHelper::MIMETypeFromExtension(format);
     const int type = reader.ReadByte();

@@ -29,8 +29,7 @@ void TVexaID3v2CommentField::LoadFromData(const QByteArray &AData, bool AWasUnsy
     Q_UNUSED(AWasUnsynchronised);
     Clear();
     TID3v2ByteReader reader(AData);
-    const int encoding = reader.ReadByte();
-    FTextEncoding = (encoding >= 0 && encoding <= 3) ? encoding : 255;
+    FTextEncoding = reader.ReadTextEncoding();
     if (FTextEncoding == 255)
         return;
     // Language: a first byte 0 means a writer that left the language out, unless

@@ -40,9 +40,8 @@ void TVexaID3v2TextField::LoadFromData(const QByteArray &AData, bool AWasUnsynch
     Q_UNUSED(AWasUnsynchronised);
     FContent.clear();
     TID3v2ByteReader reader(AData);
-    const int encoding = reader.ReadByte();
-    FTextEncoding = (encoding >= 0 && encoding <= 3) ? encoding : 255;
-    if (encoding < 0)
+    FTextEncoding = reader.ReadTextEncoding();
+    if (AData.isEmpty())
         return;
     const QByteArray rest = reader.ReadRest();
     QString text;

@@ -42,8 +42,7 @@ void TVexaID3v2TXXXWXXXField::LoadFromData(const QByteArray &AData, bool AWasUns
     Q_UNUSED(AWasUnsynchronised);
     Clear();
     TID3v2ByteReader reader(AData);
-    const int encoding = reader.ReadByte();
-    FTextEncoding = (encoding >= 0 && encoding <= 3) ? encoding : 255;
+    FTextEncoding = reader.ReadTextEncoding();
     const qsizetype size = AData.size();
     // The URL of a user URL frame is always 8-bit text, whatever the encoding byte says.
     const auto readContent = [&](int AEncoding) {

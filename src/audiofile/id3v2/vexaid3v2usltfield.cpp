@@ -14,8 +14,7 @@ void TVexaID3v2USLTField::LoadFromData(const QByteArray &AData, bool AWasUnsynch
     Q_UNUSED(AWasUnsynchronised);
     Clear();
     TID3v2ByteReader reader(AData);
-    const int encoding = reader.ReadByte();
-    FTextEncoding = (encoding >= 0 && encoding <= 3) ? encoding : 255;
+    FTextEncoding = reader.ReadTextEncoding();
     if (FTextEncoding == 255)
         return;
     FLanguage = reader.ReadBytes(3);
