@@ -18,19 +18,6 @@ const char *const kEncoderTexts[7] = {"Unknown", "Xing", "FhG", "LAME", "Blade",
 // The bytes behind a searched position that must lie in the block: the longest frame plus one.
 constexpr qsizetype kLookAhead = TVexaAudioFileMPEGFile::kMaxFrameSearch;
 
-quint8 byteAt(const QByteArray &AData, qsizetype AIndex)
-{
-    return AIndex >= 0 && AIndex < AData.size() ? static_cast<quint8>(AData.at(AIndex)) : 0;
-}
-
-qint32 be32At(const QByteArray &AData, qsizetype AIndex)
-{
-    quint32 v = 0;
-    for (int i = 0; i < 4; ++i)
-        v = (v << 8) | byteAt(AData, AIndex + i);
-    return static_cast<qint32>(v);
-}
-
 bool textAt(const QByteArray &AData, qsizetype AIndex, const char *AText)
 {
     const auto n = static_cast<qsizetype>(std::strlen(AText));
@@ -114,28 +101,10 @@ bool TMPEGInfoClass::SearchBlock(const QByteArray &ABlock)
         frame.Position = static_cast<qint32>(p);
         frame.Size = static_cast<quint16>(length);
         FFrame = frame;
-        ReadVBRHeader(ABlock, p + TVexaAudioFileMPEGFile::VBRHeaderOffset(frame));
+        FVBR = TVexaAudioFileMPEGFile::ParseVBRHeader(ABlock, p + TVexaAudioFileMPEGFile::VBRHeaderOffset(frame));
         return true;
     }
     return false;
-}
-
-void TMPEGInfoClass::ReadVBRHeader(const QByteArray &ABlock, qsizetype AIndex)
-{
-    if (textAt(ABlock, AIndex, "Xing")) {
-        FVBR.Found = true;
-        FVBR.ID = "Xing";
-        FVBR.Frames = be32At(ABlock, AIndex + 8);
-        FVBR.Bytes = be32At(ABlock, AIndex + 12);
-        FVBR.Scale = byteAt(ABlock, AIndex + 119);
-        FVBR.VendorID = ABlock.mid(AIndex + 120, 8);
-    } else if (textAt(ABlock, AIndex, "VBRI")) {
-        FVBR.Found = true;
-        FVBR.ID = "VBRI";
-        FVBR.Scale = byteAt(ABlock, AIndex + 9);
-        FVBR.Bytes = be32At(ABlock, AIndex + 10);
-        FVBR.Frames = be32At(ABlock, AIndex + 14);
-    }
 }
 
 void TMPEGInfoClass::SearchVendor(QIODevice &AStream, bool AID3v1Exists)

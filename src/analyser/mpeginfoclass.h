@@ -52,7 +52,6 @@ private:
     void Reset();
     // Searches one block; true when a frame was accepted.
     bool SearchBlock(const QByteArray &ABlock);
-    void ReadVBRHeader(const QByteArray &ABlock, qsizetype AIndex);
     void SearchVendor(QIODevice &AStream, bool AID3v1Exists);
     int EncoderIndex() const;
 

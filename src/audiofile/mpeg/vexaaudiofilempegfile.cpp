@@ -145,25 +145,24 @@ void TVexaAudioFileMPEGFile::ResetProperties()
     FVendorID.clear();
 }
 
-void TVexaAudioFileMPEGFile::ReadVBRHeader(const QByteArray &AWindow, qsizetype AIndex)
+TMPEGVBRData TVexaAudioFileMPEGFile::ParseVBRHeader(const QByteArray &AData, qsizetype AIndex)
 {
-    if (bytesAre(AWindow, AIndex, "Xing")) {
-        FVBR.Found = true;
-        FVBR.ID = "Xing";
-        FVBR.Frames = be32At(AWindow, AIndex + 8);
-        FVBR.Bytes = be32At(AWindow, AIndex + 12);
-        FVBR.Scale = byteAt(AWindow, AIndex + 119);
-        QByteArray vendor;
-        for (qsizetype k = AIndex + 120; k < AIndex + 128 && k < AWindow.size(); ++k)
-            vendor.append(AWindow.at(k));
-        FVBR.VendorID = cString(vendor);
-    } else if (bytesAre(AWindow, AIndex, "VBRI")) {
-        FVBR.Found = true;
-        FVBR.ID = "VBRI";
-        FVBR.Scale = byteAt(AWindow, AIndex + 9);
-        FVBR.Bytes = be32At(AWindow, AIndex + 10);
-        FVBR.Frames = be32At(AWindow, AIndex + 14);
+    TMPEGVBRData vbr;
+    if (bytesAre(AData, AIndex, "Xing")) {
+        vbr.Found = true;
+        vbr.ID = "Xing";
+        vbr.Frames = be32At(AData, AIndex + 8);
+        vbr.Bytes = be32At(AData, AIndex + 12);
+        vbr.Scale = byteAt(AData, AIndex + 119);
+        vbr.VendorID = AData.mid(AIndex + 120, 8);
+    } else if (bytesAre(AData, AIndex, "VBRI")) {
+        vbr.Found = true;
+        vbr.ID = "VBRI";
+        vbr.Scale = byteAt(AData, AIndex + 9);
+        vbr.Bytes = be32At(AData, AIndex + 10);
+        vbr.Frames = be32At(AData, AIndex + 14);
     }
+    return vbr;
 }
 
 void TVexaAudioFileMPEGFile::FindFrame(const QByteArray &AWindow)
@@ -186,7 +185,8 @@ void TVexaAudioFileMPEGFile::FindFrame(const QByteArray &AWindow)
         frame.Position = static_cast<qint32>(p);
         frame.Size = static_cast<quint16>(length);
         FFrame = frame;
-        ReadVBRHeader(AWindow, p + VBRHeaderOffset(frame));
+        FVBR = ParseVBRHeader(AWindow, p + VBRHeaderOffset(frame));
+        FVBR.VendorID = cString(FVBR.VendorID);
         return;
     }
 }

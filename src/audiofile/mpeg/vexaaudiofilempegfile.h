@@ -69,6 +69,9 @@ public:
     static int Padding(const TMPEGFrameData &AFrame);
     static int FrameLength(const TMPEGFrameData &AFrame);
     static int VBRHeaderOffset(const TMPEGFrameData &AFrame);
+    // The Xing or VBRI header at AIndex of AData (Found false when neither);
+    // the vendor is the 8 bytes as they stand.
+    static TMPEGVBRData ParseVBRHeader(const QByteArray &AData, qsizetype AIndex);
     // Index into the encoder table: 0 Unknown, 1 Xing, 2 FhG, 3 LAME, 4 Blade, 5 GoGo, 6 Shine.
     int EncoderIndex() const;
 
@@ -76,7 +79,6 @@ private:
     void ResetProperties();
     // Searches AWindow (ACount bytes valid) for the first frame; fills FFrame and FVBR.
     void FindFrame(const QByteArray &AWindow);
-    void ReadVBRHeader(const QByteArray &AWindow, qsizetype AIndex);
     void FindEndOfFileVendor(QIODevice &AStream);
     QString EncoderText() const;
     quint32 CalcBitrate() const;
