@@ -7,6 +7,7 @@
 #include "analyser/mpeganalyzerun.h"
 #include "analyser/mpegreportproducer.h"
 #include "audiofile/vexaclasshelper.h"
+#include "core/fileguards.h"
 #include "core/format.h"
 #include "core/plixglobal.h"
 #include "i18n/orsktranslationengine.h"
@@ -141,13 +142,16 @@ int RunAnalyseCommand(const QStringList &args)
     QList<int> rowOf;
     QList<TMPEGNode> refused;
     for (const QString &file : files) {
-        if (run.AddFileCallback(file, 0)) {
+        // A FIFO or device named like an MP3 file would never end.
+        if (!FileGuards::IsSpecialFile(file) && run.AddFileCallback(file, 0)) {
             rowOf << run.FileCount() - 1;
             continue;
         }
         TMPEGNode node;
         node.Filename = file;
-        if (!QFileInfo(file).isFile())
+        if (FileGuards::IsSpecialFile(file))
+            node.ErrorText = QStringLiteral("Not a regular file.");
+        else if (!QFileInfo(file).isFile())
             node.ErrorText = QStringLiteral("The file does not exist.");
         else if (TVexaClassHelper::IsFLACFile(file))
             node.ErrorText = TMPEGAnalyzeRun::FLACWarningText();

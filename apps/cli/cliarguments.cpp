@@ -2,6 +2,11 @@
 
 #include "clicommand.h"
 
+#include "core/fileguards.h"
+#include "core/format.h"
+
+#include <QFileInfo>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -32,6 +37,15 @@ bool TakeCliValue(const QStringList &AArgs, qsizetype &AIndex, QString &AValue)
 QString UnknownCliOption(const QString &AOption)
 {
     return QStringLiteral("unknown option \"%1\"").arg(AOption);
+}
+
+QString CliInputProblem(const QString &AFilename)
+{
+    if (FileGuards::IsSpecialFile(AFilename))
+        return Format(QStringLiteral("Not a regular file (%s)"), {AFilename});
+    if (!QFileInfo::exists(AFilename))
+        return Format(QStringLiteral("File not found (%s)"), {AFilename});
+    return {};
 }
 
 void PrintJsonResults(const QJsonArray &AResults)

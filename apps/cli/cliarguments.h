@@ -19,6 +19,11 @@ bool TakeCliValue(const QStringList &AArgs, qsizetype &AIndex, QString &AValue);
 // "unknown option "X"".
 QString UnknownCliOption(const QString &AOption);
 
+// Why an input cannot be read, empty when it can: "File not found (NAME)",
+// "Not a regular file (NAME)" for a folder, FIFO or device (reading one may
+// never end).
+QString CliInputProblem(const QString &AFilename);
+
 // One object for one file, an array for several, on standard output.
 void PrintJsonResults(const QJsonArray &AResults);
 // 0 when nothing failed, 2 when everything did, else 1.

@@ -21,6 +21,7 @@
 #include "audiofile/vexaaudiofile.h"
 #include "audiofile/vexaaudiofilehelper.h"
 #include "audiofile/vexaclasshelper.h"
+#include "core/fileguards.h"
 #include "core/format.h"
 
 #include <QJsonArray>
@@ -220,6 +221,10 @@ QJsonObject replayGain(const TVexaAudioFile &AAudio)
 bool describe(const QString &AFilename, QJsonObject &AInfo, QString &AError)
 {
     AInfo[QStringLiteral("file")] = AFilename;
+    if (FileGuards::IsSpecialFile(AFilename)) {
+        AError = CliInputProblem(AFilename);
+        return false;
+    }
     TVexaAudioFile audio;
     try {
         if (!audio.LoadFromFile(AFilename, false)) {

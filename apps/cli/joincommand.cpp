@@ -6,8 +6,10 @@
 #include "clitagoptions.h"
 
 #include "audiofile/vexaaudiofile.h"
+#include "core/fileguards.h"
 #include "core/orskregistryunit.h"
 #include "core/plixglobal.h"
+#include "core/terminationsignals.h"
 #include "join/cuecreator.h"
 #include "join/encodersettings.h"
 #include "join/encodinghelpers.h"
@@ -19,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 
@@ -112,10 +115,15 @@ int RunJoinCommand(const QStringList &args)
                      .arg(QDir::toNativeSeparators(QFileInfo(output).absolutePath())));
         return ExitFailed;
     }
-    for (QString &input : o.inputs)
+    for (QString &input : o.inputs) {
         input = QFileInfo(input).absoluteFilePath();
-    if (o.inputs.contains(output)) {
-        CliError(QStringLiteral("nimbal join: the output file is also an input"));
+        if (FileGuards::IsSpecialFile(input)) {
+            CliError(QStringLiteral("nimbal join: ") + CliInputProblem(input));
+            return ExitFailed;
+        }
+    }
+    if (const QString refused = JoinCommand::CheckOutputFile(output, o.inputs); !refused.isEmpty()) {
+        CliError(QStringLiteral("nimbal join: ") + refused);
         return ExitFailed;
     }
 
@@ -161,15 +169,28 @@ int RunJoinCommand(const QStringList &args)
 
     QObject::connect(&join, &JoinCommand::JoinFinished, QCoreApplication::instance(), &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    // Ctrl-C, SIGTERM and SIGHUP stop the join cleanly: the current source is
+    // given up, the working files go, an existing output stays as it was.
+    int endedBy = 0;
+    TerminationSignals::Watch([&join, &endedBy](int ASignal) {
+        endedBy = ASignal;
+        join.AbortJoin();
+    });
     if (!join.JoinActionExecute())
         return ExitFailed;
     QCoreApplication::exec();
+    if (endedBy != 0) {
+        CliError(QStringLiteral("nimbal join: stopped; nothing was written"));
+        return TerminationSignals::ExitStatusFor(endedBy);
+    }
 
     if (!join.LastOutputWritten())
         return ExitFailed;
-    bool complete = join.LastErrors().isEmpty();
     const QList<double> added = join.LastSourceSeconds();
     const int joined = static_cast<int>(std::count_if(added.cbegin(), added.cend(), [](double s) { return s > 0; }));
+    // A path listed twice is joined once, at its first place.
+    const auto distinct = QSet<QString>(o.inputs.cbegin(), o.inputs.cend()).size();
+    bool complete = join.LastErrors().isEmpty() && joined == distinct;
     CliOut(QStringLiteral("Joined %1 of %2 files into %3\n").arg(joined).arg(o.inputs.size()).arg(output));
 
     // The follow-up steps in the window's order: tags, CUE sheet, analysis.

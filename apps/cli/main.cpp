@@ -1,6 +1,7 @@
 // nimbal: the joiner's engine without windows.
 #include "clicommand.h"
 
+#include "core/fileguards.h"
 #include "i18n/orsktranslationerror.h"
 #include "i18n/plixstartup.h"
 #include "join/encoderpresets.h"
@@ -55,6 +56,17 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("nimbal"));
+    // Names are bytes on this system, and a name that is not valid in its
+    // encoding does not survive the way into a QString: such a file could not
+    // be found, and an output of that name would be written under another.
+    for (int i = 1; i < argc; ++i) {
+        if (!FileGuards::IsFaithfulName(QByteArray(argv[i]))) {
+            CliError(QStringLiteral("nimbal: \"%1\" is not valid in the system's encoding (UTF-8) and cannot be used "
+                                    "as a name; rename the file")
+                         .arg(FileGuards::QuotedNativeName(QByteArray(argv[i]))));
+            return ExitFailed;
+        }
+    }
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty() || args.first() == QLatin1String("-h") || args.first() == QLatin1String("--help")) {
         usage();

@@ -8,7 +8,30 @@
 #include "core/format.h"
 #include "join/resulttags.h"
 
+#include "audiofile/vexaaudiofile.h"
+#include "audiofile/vexaclasshelper.h"
+
 #include <QFileInfo>
+
+namespace {
+// Tags go only into a file in which the library found audio of its type: not
+// into a text file or an empty file that merely ends in ".mp3".
+QString audioProblem(const QString &AFilename)
+{
+    if (!TVexaClassHelper::IsMPEGFile(AFilename))
+        return {}; // the writer's dispatch answers for the other types
+    TVexaAudioFile audio;
+    try {
+        if (!audio.LoadFilePropertiesFromFile(AFilename))
+            return Format(QStringLiteral("Cannot open %s"), {AFilename});
+    } catch (const EVexaAudioFile &e) {
+        return e.Message();
+    }
+    if (audio.IsUnknownFile())
+        return Format(QStringLiteral("Tags not written: %s (no audio of its type found in the file)"), {AFilename});
+    return {};
+}
+} // namespace
 
 int RunTagCommand(const QStringList &args)
 {
@@ -36,10 +59,13 @@ int RunTagCommand(const QStringList &args)
     int failed = 0;
     for (const QString &file : std::as_const(files)) {
         QStringList errors;
-        if (!QFileInfo(file).isFile())
-            errors << Format(QStringLiteral("File not found (%s)"), {file});
+        if (const QString unreadable = CliInputProblem(file); !unreadable.isEmpty())
+            errors << unreadable;
+        else if (const QString type = audioProblem(file); !type.isEmpty())
+            errors << type;
         else
-            WriteResultTags(file, tags.Values, tags.GenreGiven, &errors);
+            // A user's write-protected file is refused, never unprotected.
+            WriteResultTags(file, tags.Values, tags.GenreGiven, &errors, false);
         if (!errors.isEmpty()) {
             ++failed;
             for (const QString &e : std::as_const(errors))

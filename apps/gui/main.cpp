@@ -1,5 +1,7 @@
 // nimbal-audio-joiner: the windowed program.
+#include "audiofile/vexaaudiofilehelper.h"
 #include "core/gui/plixapplication.h"
+#include "core/terminationsignals.h"
 #include "i18n/orsktranslationerror.h"
 #include "i18n/plixstartup.h"
 #include "join/encoderpresets.h"
@@ -7,7 +9,34 @@
 #include "ui/tavlomainform.h"
 #include "ui/tavlostyle.h"
 
+#include <QApplication>
+#include <QMessageBox>
+
 #include <memory>
+
+namespace {
+// The audio file library's questions (too little room to rewrite a file, a
+// write protection that cannot be lifted) as message boxes.
+TVexaDialogResult askUser(const QString &AText, bool AAsk)
+{
+    QString text = AText;
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (!AAsk) {
+        TPlixDialogs::ShowError(QApplication::activeWindow(), text);
+        return drOK;
+    }
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Cancel | QMessageBox::Abort | QMessageBox::Retry, QApplication::activeWindow());
+    switch (box.exec()) {
+    case QMessageBox::Retry:
+        return drRetry;
+    case QMessageBox::Abort:
+        return drAbort;
+    default:
+        return drCancel;
+    }
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -23,11 +52,14 @@ int main(int argc, char **argv)
     for (const QString &warning : startup->Warnings())
         TPlixDialogs::ShowError(nullptr, warning);
     LoadEncoderDescriptionTexts();
+    TVexaAudioFileHelper::SetMessageHandler(askUser);
 
     int result = 0;
     {
         TTavloMainForm form;
         form.show();
+        TerminationSignals::Watch(
+            [&form](int ASignal) { form.QuitWithoutAsking(TerminationSignals::ExitStatusFor(ASignal)); });
         result = app.exec();
     }
     // Options.dat is written when the start-up is undone.

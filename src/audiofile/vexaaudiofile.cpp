@@ -1,6 +1,7 @@
 #include "vexaaudiofile.h"
 
 #include "apev2/vexaapev2tag.h"
+#include "core/fileguards.h"
 #include "core/format.h"
 #include "id3v1/vexaid3v1tag.h"
 #include "id3v2/id3v2tagiterator.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 namespace {
 // Audio is copied in blocks of this size, never as a whole.
@@ -37,8 +39,9 @@ QByteArray readCacheFile(const QString &AFilename)
 
 void writeAll(QIODevice &AStream, const QByteArray &ABytes, const QString &AFilename)
 {
-    if (!ABytes.isEmpty() && AStream.write(ABytes) != ABytes.size())
-        throw EVexaAudioFile(Format(QStringLiteral("Error writing file %s: %s"), {AFilename, AStream.errorString()}));
+    QString reason;
+    if (!FileGuards::WriteAll(AStream, ABytes, &reason))
+        throw EVexaAudioFile(Format(QStringLiteral("Error writing file %s: %s"), {AFilename, reason}));
 }
 
 // Writes a cache file through a temporary file, so that an existing file of the
@@ -184,7 +187,8 @@ bool TVexaAudioFile::Load(const QString &AFilename, bool ASkipID3v1, bool AQuick
     FWAVTag->SetExists(false);
 
     QFile file(AFilename);
-    if (QFileInfo(AFilename).isDir() || !file.open(QIODevice::ReadOnly))
+    // A folder, FIFO or device is no audio file; reading one may never end.
+    if (!QFileInfo(AFilename).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
     FLoadedFileSize = file.size();
 
@@ -546,8 +550,27 @@ void TVexaAudioFile::CheckWritable(const QString &AFilename) const
 {
     // Renaming a new file over the original would also replace a write-protected
     // one; refuse as writing into it would.
-    if (!(QFile::permissions(AFilename) & QFile::WriteOwner))
-        throw EVexaAudioFile(Format(QStringLiteral("The file is write protected (%s)"), {AFilename}));
+    // The owner's write bit alone does not say whether we may write: the file
+    // may belong to someone else.
+    if (!(QFile::permissions(AFilename) & QFile::WriteOwner) || !QFileInfo(AFilename).isWritable())
+        throw EVexaAudioFile(Format(QStringLiteral("%s is write-protected"), {AFilename}));
+}
+
+bool TVexaAudioFile::LiftReadOnly(const QString &AFilename) const
+{
+    bool wasReadOnly = false;
+    if (FOverrideReadOnly && !TVexaAudioFileHelper::RemoveReadOnly(AFilename, &wasReadOnly))
+        throw EVexaAudioFile(Format(QStringLiteral("%s is write-protected"), {AFilename}));
+    return wasReadOnly;
+}
+
+void TVexaAudioFile::RequireFreeSpace(const QString &AFilename, qint64 ABytes)
+{
+    TVexaDialogResult answer = TVexaAudioFileHelper::CheckFreeDiskSpace(AFilename, ABytes);
+    while (answer == drRetry)
+        answer = TVexaAudioFileHelper::CheckFreeDiskSpace(AFilename, ABytes);
+    if (answer == drAbort)
+        throw EVexaAudioFile(Format(QStringLiteral("Not enough free space to write %s"), {AFilename}));
 }
 
 void TVexaAudioFile::RewriteFile(const QString &AFilename, const QByteArray &AID3v2, const QByteArray &ATrailing)
@@ -579,14 +602,20 @@ void TVexaAudioFile::RewriteFile(const QString &AFilename, const QByteArray &AID
     writeAll(target, ATrailing, AFilename);
     source.close();
     if (!target.commit())
-        throw EVexaAudioFile(Format(QStringLiteral("Error writing file %s: %s"), {AFilename, target.errorString()}));
+        throw EVexaAudioFile(
+            Format(QStringLiteral("Error writing file %s: %s"), {AFilename, FileGuards::DeviceErrorText(target)}));
 }
 
 void TVexaAudioFile::ApplyID3AndLyricsTagsToMPEGFile(const QString &AFilename, const QString &AID3v2Cache,
                                                      const QString &ALyrics3Cache, const QString &AID3v1Cache)
 {
-    if (FOverrideReadOnly && !TVexaAudioFileHelper::RemoveReadOnly(AFilename))
-        return;
+    // A write-protection lifted to write is put back afterwards, also when the
+    // write fails.
+    const bool wasReadOnly = LiftReadOnly(AFilename);
+    const auto restore = qScopeGuard([&] {
+        if (wasReadOnly)
+            TVexaAudioFileHelper::RestoreReadOnly(AFilename);
+    });
     CheckWritable(AFilename);
 
     QByteArray id3v2;
@@ -627,12 +656,7 @@ void TVexaAudioFile::ApplyID3AndLyricsTagsToMPEGFile(const QString &AFilename, c
 
     const qint64 required = AudioDataSize() + id3v2.size() + lyrics.size() + id3v1.size() + ape.size() +
                             kFreeSpaceMargin;
-    TVexaDialogResult answer = TVexaAudioFileHelper::CheckFreeDiskSpace(AFilename, required);
-    while (answer == drRetry)
-        answer = TVexaAudioFileHelper::CheckFreeDiskSpace(AFilename, required);
-    if (answer == drAbort)
-        return;
-
+    RequireFreeSpace(AFilename, required);
     RewriteFile(AFilename, id3v2, ape + lyrics + id3v1);
 }
 
@@ -666,8 +690,11 @@ void TVexaAudioFile::ClearTags(const QString &AFilename, bool AID3v2, bool AID3v
     if (!rewrite)
         return;
 
-    if (FOverrideReadOnly && !TVexaAudioFileHelper::RemoveReadOnly(AFilename))
-        return;
+    const bool wasReadOnly = LiftReadOnly(AFilename);
+    const auto restore = qScopeGuard([&] {
+        if (wasReadOnly)
+            TVexaAudioFileHelper::RestoreReadOnly(AFilename);
+    });
     TVexaAudioFile audio;
     if (!audio.LoadFromFile(AFilename, false))
         throw EVexaAudioFile(Format(QStringLiteral("Cannot read file %s"), {AFilename}));

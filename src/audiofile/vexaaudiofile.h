@@ -346,7 +346,14 @@ private:
     // Writes ID3v2 bytes, the audio range of the loaded file, then the trailing
     // blocks, into a new file that replaces AFilename.
     void RewriteFile(const QString &AFilename, const QByteArray &AID3v2, const QByteArray &ATrailing);
+    // Throws when the file may not be written (write-protected, or not ours).
     void CheckWritable(const QString &AFilename) const;
+    // With OverrideReadOnly, lifts the file's write protection; true when it
+    // was protected (to be put back). Throws when it cannot be lifted.
+    bool LiftReadOnly(const QString &AFilename) const;
+    // Asks (through the message handler) while the volume lacks ABytes;
+    // throws when the answer is Abort.
+    static void RequireFreeSpace(const QString &AFilename, qint64 ABytes);
 
     TVexaAudioFileFileTypes FActiveFileType = aftUnknown;
     bool FGiveAPE2Priority = false;

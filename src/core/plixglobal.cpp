@@ -12,8 +12,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QLockFile>
 #include <QMutex>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
@@ -53,7 +55,7 @@ bool isPrivateFolder(const QByteArray &path)
 }
 #endif
 
-QString makeTempFolder()
+QString makePrivateTempFolder()
 {
     const QString base = QDir::tempPath();
 #ifdef Q_OS_UNIX
@@ -72,6 +74,58 @@ QString makeTempFolder()
     QDir().mkpath(wanted);
     return withSlash(wanted);
 #endif
+}
+
+const QString kRunPrefix = QStringLiteral("run-");
+const QString kLockSuffix = QStringLiteral(".lock");
+
+// The working folder of this process inside the private temporary folder:
+// "run-<identifier>/", announced by the lock file "run-<identifier>.lock"
+// beside it, which holds this process's id while it runs. Removed with
+// everything in it when the process ends normally; what a killed process
+// leaves is removed by the next start (RemoveStaleWorkFiles).
+class TRunFolder
+{
+public:
+    ~TRunFolder()
+    {
+        if (!FPath.isEmpty())
+            QDir(FPath).removeRecursively();
+        if (FLock)
+            FLock->unlock();
+    }
+
+    QString Path()
+    {
+        // Made again when it vanished (temporary folders get cleaned).
+        if (!FPath.isEmpty() && QFileInfo(FPath).isDir())
+            return FPath;
+        const QString parent = makePrivateTempFolder();
+        const QString name = kRunPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        // The lock first: a folder without a live lock is taken for a dead run's.
+        FLock = std::make_unique<QLockFile>(parent + name + kLockSuffix);
+        FLock->setStaleLockTime(0);
+        if (!FLock->tryLock(0) ||
+            !QDir().mkdir(parent + name, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+            FLock.reset();
+            FPath.clear();
+            return parent; // still private, only not cleaned up by run
+        }
+        FPath = parent + name + QLatin1Char('/');
+        return FPath;
+    }
+
+    QString Current() const { return FPath; }
+
+private:
+    QString FPath;
+    std::unique_ptr<QLockFile> FLock;
+};
+
+TRunFolder &runFolder()
+{
+    static TRunFolder folder;
+    return folder;
 }
 
 QString userDataHome()
@@ -239,12 +293,55 @@ QString TPlixGlobal::GetLogsFolder()
 QString TPlixGlobal::GetTempPath()
 {
     static QMutex mutex;
-    static QString cached;
     QMutexLocker lock(&mutex);
-    // Made again when it vanished (temporary folders get cleaned).
-    if (cached.isEmpty() || !QFileInfo(cached).isDir())
-        cached = makeTempFolder();
-    return cached;
+    return runFolder().Path();
+}
+
+int TPlixGlobal::RemoveStaleWorkFiles()
+{
+    const QString current = runFolder().Current();
+    const QDir parent(makePrivateTempFolder());
+    int removed = 0;
+    const QFileInfoList entries =
+        parent.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        const QString path = entry.absoluteFilePath();
+        if (withSlash(path) == current || (name.endsWith(kLockSuffix) && !entry.isSymLink()))
+            continue;
+        if (name.startsWith(kRunPrefix)) {
+            // A run whose lock is free (its process is gone, or it never got
+            // one) is over; a held lock is a live run, left alone.
+            QLockFile lock(path + kLockSuffix);
+            lock.setStaleLockTime(0);
+            if (!lock.tryLock(0))
+                continue;
+            if (entry.isDir() && !entry.isSymLink())
+                QDir(path).removeRecursively();
+            else
+                QFile::remove(path);
+            lock.unlock();
+            ++removed;
+        } else if (QRegularExpression(QStringLiteral("^\\{[0-9A-F-]{36}\\}")).match(name).hasMatch()) {
+            // Working files of older versions, which put them here directly.
+            if (entry.isDir() && !entry.isSymLink())
+                QDir(path).removeRecursively();
+            else
+                QFile::remove(path);
+            ++removed;
+        }
+    }
+    // Locks whose run folder is gone and whose process has ended.
+    for (const QFileInfo &entry : parent.entryInfoList({kRunPrefix + QLatin1Char('*') + kLockSuffix}, QDir::Files)) {
+        const QString folder = entry.absoluteFilePath().chopped(kLockSuffix.size());
+        if (QFileInfo::exists(folder) || withSlash(folder) == current)
+            continue;
+        QLockFile lock(entry.absoluteFilePath());
+        lock.setStaleLockTime(0);
+        if (lock.tryLock(0))
+            lock.unlock(); // removes the lock file
+    }
+    return removed;
 }
 
 QString TPlixGlobal::GetLanguagePath()

@@ -72,8 +72,14 @@ public:
     static QString GetCommonBasePath();
     // User base + "logs/", created when missing.
     static QString GetLogsFolder();
-    // A private, per-user temporary folder (mode 0700), created when missing.
+    // This process's working folder inside a private, per-user temporary
+    // folder (mode 0700), created when missing and removed when the process
+    // ends.
     static QString GetTempPath();
+    // Removes what runs that have ended without cleaning up (killed, crashed)
+    // left in the private temporary folder; live runs are left alone. Returns
+    // the number of entries removed.
+    static int RemoveStaleWorkFiles();
     // Program folder + "Languages/".
     static QString GetLanguagePath();
     // User base + "templates/".

@@ -1,5 +1,7 @@
 #include "safefilecopy.h"
 
+#include "fileguards.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -23,13 +25,14 @@ bool SafeCopyFile(const QString &ASource, const QString &ADestination, QString *
     while (true) {
         const qint64 n = in.read(buffer.data(), buffer.size());
         if (n < 0)
-            return fail(in.errorString()); // QSaveFile discards the temporary file
+            return fail(FileGuards::DeviceErrorText(in)); // QSaveFile discards the temporary file
         if (n == 0)
             break;
-        if (out.write(buffer.constData(), n) != n)
-            return fail(out.errorString());
+        QString reason;
+        if (!FileGuards::WriteAll(out, buffer.constData(), n, &reason))
+            return fail(reason);
     }
     if (!out.commit())
-        return fail(out.errorString());
+        return fail(FileGuards::DeviceErrorText(out));
     return true;
 }

@@ -12,6 +12,9 @@ TPlixStartup::TPlixStartup(TSettingsMode AMode)
     : FMode(AMode)
 {
     TTavloLog::Open(TPlixGlobal::GetUserBasePath(true));
+    // Working files of runs that were killed or crashed.
+    if (const int removed = TPlixGlobal::RemoveStaleWorkFiles(); removed > 0)
+        TTavloLog::WriteLogEvent(QStringLiteral("Removed %1 working files of ended runs").arg(removed));
     try {
         FEngine = std::make_unique<TOrskTranslationEngine>();
         FGlobal = std::make_unique<TPlixGlobal>();

@@ -1,5 +1,6 @@
 #include "cuecreator.h"
 
+#include "core/fileguards.h"
 #include "core/format.h"
 #include "core/plixglobal.h"
 
@@ -9,13 +10,33 @@
 
 #include <cmath>
 
+namespace {
+// A CUE line ends at a line break, and a quoted value cannot escape a quote:
+// line breaks and other control characters become spaces, and in quoted
+// values a quote becomes an apostrophe, so no text can end its line and add
+// commands to the sheet.
+QString singleLine(const QString &AText)
+{
+    QString text = AText;
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    return text;
+}
+
+QString quoted(const QString &AText)
+{
+    return QLatin1Char('"') + singleLine(AText).replace(QLatin1Char('"'), QLatin1Char('\'')) + QLatin1Char('"');
+}
+} // namespace
+
 QStringList TCueCreator::CueLines(const QString &APerformer, const QString &ATitle, const QString &AGenre,
                                   const QString &ASourceFilename, int AYear, int ASilence,
                                   const QList<TCueItem> &AList, const QString &ACreateApp)
 {
     QStringList lines;
     if (!AGenre.trimmed().isEmpty())
-        lines << Format(QStringLiteral("REM GENRE = \"%s\""), {AGenre});
+        lines << Format(QStringLiteral("REM GENRE = %s"), {quoted(AGenre)});
     if (AYear > 0)
         lines << Format(QStringLiteral("REM DATE \"%d\""), {AYear});
     const QString app = ACreateApp.isEmpty()
@@ -23,12 +44,12 @@ QStringList TCueCreator::CueLines(const QString &APerformer, const QString &ATit
                             : ACreateApp;
     lines << Format(QStringLiteral("REM Created with %s"), {app});
     if (!APerformer.trimmed().isEmpty())
-        lines << Format(QStringLiteral("PERFORMER \"%s\""), {APerformer});
+        lines << Format(QStringLiteral("PERFORMER %s"), {quoted(APerformer)});
     if (!ATitle.trimmed().isEmpty())
-        lines << Format(QStringLiteral("TITLE \"%s\""), {ATitle});
+        lines << Format(QStringLiteral("TITLE %s"), {quoted(ATitle)});
     const QString name = QFileInfo(ASourceFilename).fileName();
-    QString type = QFileInfo(ASourceFilename).suffix().toUpper();
-    lines << Format(QStringLiteral("FILE \"%s\" %s"), {name, type});
+    const QString type = singleLine(QFileInfo(ASourceFilename).suffix().toUpper());
+    lines << Format(QStringLiteral("FILE %s %s"), {quoted(name), type});
 
     double start = 0;
     for (qsizetype k = 0; k < AList.size(); ++k) {
@@ -40,8 +61,8 @@ QStringList TCueCreator::CueLines(const QString &APerformer, const QString &ATit
         const qint64 frame = qBound(qint64(0), static_cast<qint64>(std::floor((t - static_cast<double>(whole)) * 75.0)), qint64(74));
         const QString minutes = Format(QStringLiteral("%.2d:%.2d"), {whole / 60, whole % 60});
         lines << Format(QStringLiteral("  TRACK %.2d AUDIO"), {k + 1});
-        lines << Format(QStringLiteral("    PERFORMER \"%s\""), {item.Performer});
-        lines << Format(QStringLiteral("    TITLE \"%s\""), {item.Title});
+        lines << Format(QStringLiteral("    PERFORMER %s"), {quoted(item.Performer)});
+        lines << Format(QStringLiteral("    TITLE %s"), {quoted(item.Title)});
         lines << Format(QStringLiteral("    INDEX %.2d %s:%.2d"), {1, minutes, frame});
         start += item.Length + ASilence;
     }
@@ -57,15 +78,18 @@ bool TCueCreator::CreateCueFile(const QString &AFilename, const QString &APerfor
     QSaveFile file(AFilename);
     file.setDirectWriteFallback(false);
     bool ok = file.open(QIODevice::WriteOnly);
+    QString reason;
     for (const QString &line : lines) {
         if (!ok)
             break;
-        const QByteArray bytes = line.toUtf8() + "\r\n";
-        ok = file.write(bytes) == bytes.size();
+        ok = FileGuards::WriteAll(file, line.toUtf8() + "\r\n", &reason);
     }
-    ok = ok && file.commit();
+    if (ok && !file.commit()) {
+        ok = false;
+        reason = FileGuards::DeviceErrorText(file);
+    }
     if (!ok && AError)
-        *AError = file.errorString();
+        *AError = reason.isEmpty() ? FileGuards::DeviceErrorText(file) : reason;
     return ok;
 }
 

@@ -116,6 +116,7 @@ void TEncodeThread::run()
     AddToLog(QStringLiteral("Bass is inited"));
 
     FSourceSeconds = QList<double>(FFileList.Count(), 0.0);
+    FSourcesWithAudio = 0;
     FWorkFolder = TPlixGlobal::GetTempPath() + TPlixGlobal::GetNewGUID() + QLatin1Char('/');
     QDir().mkpath(FWorkFolder);
     const QString ext = TEncodingHelpers::GetFileExtByType(FEncodeParams.EncoderMode);
@@ -160,7 +161,7 @@ void TEncodeThread::run()
         const QString copy = TPlixGlobal::GetTempPath() + TPlixGlobal::GetNewGUID() + QLatin1Char('.') +
                              QFileInfo(source).suffix();
         QFile::remove(copy);
-        const bool copied = QFile::copy(source, copy);
+        const bool copied = QFileInfo(source).isFile() && QFile::copy(source, copy);
         FSourceFile = copied ? copy : source;
         AddToLog(QStringLiteral("NewSourceName: ") + FOrgSourceName);
 
@@ -178,11 +179,10 @@ void TEncodeThread::run()
             break;
     }
 
-    if (Terminated()) {
-        // Stopped: release the encoder and leave the user's file alone.
-        FChan.reset();
-        FEncoder.reset();
-        FWmaWriter.reset();
+    if (Terminated() || FSourcesWithAudio == 0) {
+        // Stopped, or no source gave audio: release the encoder and leave the
+        // user's file alone (every source already has its error).
+        DiscardEncoder();
         QDir(FWorkFolder).removeRecursively();
         return;
     }
@@ -333,7 +333,19 @@ void TEncodeThread::EncodeFile()
         }
     }
 
+    if (!failed && !Terminated() && FChan->Position() == 0) {
+        // A source that opened but decoded to nothing (an empty or damaged
+        // file) adds nothing; it fails like one that cannot be opened.
+        AddError(Format(QStringLiteral("The file contains no audio. File: %s"), {FOrgSourceName}),
+                 QStringLiteral("The file contains no audio."), FOrgSourceName);
+        AddToLog(QStringLiteral("EncodeError: no audio"));
+        FChan.reset();
+        if (FSourcesWithAudio == 0)
+            DiscardEncoder(); // it took this source's format: the next source starts afresh
+        return;
+    }
     if (!failed) {
+        ++FSourcesWithAudio;
         FFileList.SetModified(i, true);
         if (FCompletedFiles)
             FCompletedFiles->append(FOrgSourceName);
@@ -364,6 +376,16 @@ void TEncodeThread::WriteSilence()
         remaining -= n;
         FSourceSeconds[FActiveIndex] += static_cast<double>(n) / static_cast<double>(format.BytesPerSecond());
     }
+}
+
+void TEncodeThread::DiscardEncoder()
+{
+    FChan.reset();
+    FEncoder.reset(); // ends an encoder process without waiting for its output
+    FWmaWriter.reset();
+    if (!FJoinedFilename.isEmpty())
+        QFile::remove(FJoinedFilename);
+    FJoinedFilename.clear();
 }
 
 void TEncodeThread::StopEncoder()

@@ -66,6 +66,8 @@ private:
     bool StartEncoder(const QString &ADestination);
     void WriteSilence();
     void StopEncoder();
+    // Ends the encoder without completing its output and deletes that output.
+    void DiscardEncoder();
     void FinishJoin();
     void RunGainTool();
     void CallThreadMethod();
@@ -104,5 +106,6 @@ private:
     QString FEncodedFileName;
     bool FReplaceWS = false;
     bool FJoinedFileWritten = false;
+    int FSourcesWithAudio = 0;
     QList<double> FSourceSeconds;
 };

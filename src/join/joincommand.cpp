@@ -1,6 +1,7 @@
 #include "joincommand.h"
 
 #include "audiofile/vexaclasshelper.h"
+#include "core/fileguards.h"
 #include "core/format.h"
 #include "core/plixglobal.h"
 #include "encodewaitthread.h"
@@ -8,6 +9,8 @@
 #include "encodinghelpers.h"
 #include "i18n/orsktranslationengine.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSet>
 
 namespace {
@@ -46,6 +49,17 @@ bool JoinCommand::ConfirmMixedFileTypes(const QStringList &ARows, const std::fun
     if (lossless && lossy)
         return AAsk && AAsk(QStringLiteral("Mixed file types. Continue?"));
     return true;
+}
+
+QString JoinCommand::CheckOutputFile(const QString &AOutput, const QStringList &ARows)
+{
+    for (const QString &row : ARows)
+        if (FileGuards::IsSameFile(AOutput, row))
+            return Format(misc(902), {QDir::toNativeSeparators(row)});
+    const QFileInfo folder(QFileInfo(AOutput).absolutePath());
+    if (!folder.isDir() || !folder.isWritable())
+        return Format(misc(903), {QDir::toNativeSeparators(folder.filePath())});
+    return {};
 }
 
 TEncodeParams JoinCommand::BuildEncodeParams(const TEncodeParams &ASettings, TEncoderMode AMode,
@@ -116,6 +130,13 @@ bool JoinCommand::JoinActionExecute()
     if (FResultFilename.trimmed().isEmpty()) {
         if (FCallbacks.ShowError)
             FCallbacks.ShowError(misc(34));
+        return false;
+    }
+    // Found out now, not after the whole encode: the joined file must not
+    // replace a source, and its folder must take it.
+    if (const QString problem = CheckOutputFile(FResultFilename, Rows); !problem.isEmpty()) {
+        if (FCallbacks.ShowError)
+            FCallbacks.ShowError(problem);
         return false;
     }
 
@@ -235,13 +256,20 @@ void JoinCommand::StopThreadActionExecute()
     if (!FEncodeThread)
         return; // ended while the question was open
     FEncodeThread->UnpauseThread();
-    if (yes) {
-        FEncodeThread->TerminateThread();
-        FProgressOpen = false;
-        if (FCallbacks.ProgressClosed)
-            FCallbacks.ProgressClosed();
-        FAborted = true;
-    }
+    if (yes)
+        AbortJoin();
+}
+
+void JoinCommand::AbortJoin()
+{
+    if (!FEncodeThread || FAborted)
+        return;
+    FEncodeThread->UnpauseThread();
+    FEncodeThread->TerminateThread();
+    FProgressOpen = false;
+    if (FCallbacks.ProgressClosed)
+        FCallbacks.ProgressClosed();
+    FAborted = true;
 }
 
 void JoinCommand::PauseJoin()

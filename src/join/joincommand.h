@@ -64,6 +64,10 @@ public:
     bool JoinActionExecute();
     // "Cancel": pauses, asks, and stops the join on Yes.
     void StopThreadActionExecute();
+    // Stops the join without asking (the program is asked to end): the
+    // current source is given up, the working files are removed and the
+    // user's files are left as they were. JoinFinished follows.
+    void AbortJoin();
     void PauseJoin();
     void UnpauseJoin();
     bool IsRunning() const { return !FEncodeThread.isNull(); }
@@ -79,6 +83,10 @@ public:
 
     // Asks before joining lossless and lossy files together; true to go on.
     static bool ConfirmMixedFileTypes(const QStringList &ARows, const std::function<bool(const QString &)> &AAsk);
+    // Why AOutput cannot take the joined file, empty when it can: it is one
+    // of the rows (compared as files: links and other spellings of the same
+    // file count), or its folder cannot be written to.
+    static QString CheckOutputFile(const QString &AOutput, const QStringList &ARows);
     // The job record for a join, from the window's settings.
     static TEncodeParams BuildEncodeParams(const TEncodeParams &ASettings, TEncoderMode AMode,
                                            const TToolFileList &AFileList, const QString &AResultFilename,

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -143,10 +144,12 @@ void FillResultTagModel(TVexaAudioFile &AModel, const TResultTagValues &AValues,
 }
 
 bool WriteResultTags(const QString &AResultFilename, const TResultTagValues &AValues, bool AWithGenre,
-                     QStringList *AErrorList)
+                     QStringList *AErrorList, bool AIgnoreReadOnly)
 {
     const QString id3v2Cache = TPlixGlobal::GetUniqueID32Filename();
     const QString id3v1Cache = TPlixGlobal::GetUniqueID31Filename();
+    // The caches are ours: whatever the writer does with them, none stays behind.
+    const auto removeCaches = qScopeGuard([&] { RemoveCaches({&id3v2Cache, &id3v1Cache}); });
     try {
         TVexaAudioFile model;
         FillResultTagModel(model, AValues, AWithGenre);
@@ -156,13 +159,11 @@ bool WriteResultTags(const QString &AResultFilename, const TResultTagValues &AVa
         model.SaveID3v1CacheAsFile(id3v1Cache);
         model.SaveID3v2CacheAsFile(id3v2Cache);
     } catch (const EVexaAudioFile &e) {
-        QFile::remove(id3v2Cache);
-        QFile::remove(id3v1Cache);
         Report(Format(QStringLiteral("Could not apply tags to file: %s. Message: %s, Class: %s"),
                       {AResultFilename, e.Message(), QStringLiteral("EVexaAudioFile")}),
                AErrorList);
         return false;
     }
     return TThrededTagUpdateManager::ApplyCachedTags(AResultFilename, id3v2Cache, id3v1Cache, QString(), -1, false,
-                                                     true, QString(), false, true, AErrorList);
+                                                     AIgnoreReadOnly, QString(), false, true, AErrorList);
 }

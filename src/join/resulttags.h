@@ -31,6 +31,8 @@ public:
 void FillResultTagModel(TVexaAudioFile &AModel, const TResultTagValues &AValues, bool AWithGenre = false);
 
 // Writes the values into AResultFilename; true when written. Without an error
-// list a failure goes to the journal only.
+// list a failure goes to the journal only. The cache files it passes on are
+// removed whatever happens. AIgnoreReadOnly lifts a write protection for the
+// write (and puts it back): for a join's own new file, never for a user's.
 bool WriteResultTags(const QString &AResultFilename, const TResultTagValues &AValues, bool AWithGenre = false,
-                     QStringList *AErrorList = nullptr);
+                     QStringList *AErrorList = nullptr, bool AIgnoreReadOnly = true);

@@ -270,7 +270,7 @@ std::unique_ptr<DecodeStream> DecodeStream::Open(const QString &AFilename)
         return nullptr;
     }
     const QFileInfo info(AFilename);
-    if (!info.exists() || info.isDir() || !info.isReadable()) {
+    if (!info.isFile() || !info.isReadable()) { // no folders, FIFOs or devices
         AudioLibrary::SetLastError(aeFileOpen);
         return nullptr;
     }

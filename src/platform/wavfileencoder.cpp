@@ -2,6 +2,8 @@
 
 #include "decodestream.h"
 
+#include "core/fileguards.h"
+
 WavFileEncoder::WavFileEncoder(const PcmFormat &AFormat, const QString &AFilename)
     : AudioEncoder(AFormat), FFile(AFilename)
 {
@@ -25,8 +27,9 @@ std::unique_ptr<WavFileEncoder> WavFileEncoder::Start(DecodeStream *AStream, con
 
 bool WavFileEncoder::DoWrite(const char *AData, qint64 ASize)
 {
-    if (FFile.write(AData, ASize) != ASize) {
-        Fail(QStringLiteral("Could not write %1: %2").arg(FFile.fileName(), FFile.errorString()));
+    QString reason;
+    if (!FileGuards::WriteAll(FFile, AData, ASize, &reason)) {
+        Fail(QStringLiteral("Could not write %1: %2").arg(FFile.fileName(), reason));
         return false;
     }
     FDataSize += static_cast<quint64>(ASize);
@@ -40,7 +43,7 @@ bool WavFileEncoder::DoStop()
         ok = FFile.write("\0", 1) == 1;
     ok = ok && FFile.seek(0) && FFile.write(MakeWavHeader(Format(), FDataSize)) == 44 && FFile.flush();
     if (!ok)
-        Fail(QStringLiteral("Could not complete %1: %2").arg(FFile.fileName(), FFile.errorString()));
+        Fail(QStringLiteral("Could not complete %1: %2").arg(FFile.fileName(), FileGuards::DeviceErrorText(FFile)));
     FFile.close();
     return ok;
 }

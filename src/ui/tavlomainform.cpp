@@ -1000,6 +1000,22 @@ void TTavloMainForm::showEvent(QShowEvent *AEvent)
     }
 }
 
+void TTavloMainForm::QuitWithoutAsking(int AExitCode)
+{
+    if (FAddJob)
+        FAddJob->Cancel();
+    SaveSettings();
+    if (TPlixGlobal *global = PlixGlobal())
+        global->StoreFormDimensions(this);
+    if (FJoin->IsRunning()) {
+        connect(FJoin, &JoinCommand::JoinFinished, this, [AExitCode] { QCoreApplication::exit(AExitCode); },
+                Qt::QueuedConnection);
+        FJoin->AbortJoin();
+        return;
+    }
+    QCoreApplication::exit(AExitCode);
+}
+
 void TTavloMainForm::closeEvent(QCloseEvent *AEvent)
 {
     if (FProgressForm || FAddJob) {

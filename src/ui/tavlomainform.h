@@ -49,6 +49,11 @@ public:
     bool AddItems(const QStringList &AItems, bool ADropRules, int AInsertAfter = -1);
     QString HeaderLineText() const;
 
+    // The program is asked to end (a termination signal): a running join is
+    // stopped without asking and its working files removed, the settings are
+    // kept, then the event loop ends with AExitCode.
+    void QuitWithoutAsking(int AExitCode);
+
     // --- actions --------------------------------------------------------------
     void AddFilesActionExecute();
     void AddFoldersActionExecute();

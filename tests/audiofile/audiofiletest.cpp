@@ -312,9 +312,13 @@ TEST_F(AudioFileTest, WritersLeaveTheOriginalWhenTheyMayNotWrite)
         audio.SetOverrideReadOnly(true);
         audio.ApplyID3AndLyricsTagsToMPEGFile(file, cache, QString(), QString());
         EXPECT_EQ(readFile(file).size(), original.size() + 1000);
+        // The protection lifted to write is put back.
+        EXPECT_FALSE(QFile::permissions(file) & QFile::WriteOwner);
+        EXPECT_TRUE(QFile::permissions(file) & QFile::ReadOwner);
     }
 
-    // Not enough room: the user's Abort stops before anything is written.
+    // Not enough room: the user's Abort stops before anything is written, and
+    // the caller hears why (it used to return as if the tags were written).
     file = make(QStringLiteral("full.mp3"), original);
     TVexaAudioFileHelper::SetFreeSpaceProbe([](const QString &) { return qint64(1000); });
     int asked = 0;
@@ -324,7 +328,12 @@ TEST_F(AudioFileTest, WritersLeaveTheOriginalWhenTheyMayNotWrite)
     {
         TVexaAudioFile audio;
         ASSERT_TRUE(audio.LoadFromFile(file));
-        audio.ApplyID3AndLyricsTagsToMPEGFile(file, cache, QString(), QString());
+        try {
+            audio.ApplyID3AndLyricsTagsToMPEGFile(file, cache, QString(), QString());
+            ADD_FAILURE() << "an aborted write must throw";
+        } catch (const EVexaAudioFile &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("Not enough free space"))) << e.Message().toStdString();
+        }
         EXPECT_EQ(asked, 3);
         EXPECT_EQ(readFile(file), original);
     }

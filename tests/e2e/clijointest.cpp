@@ -61,7 +61,7 @@ TEST_F(CliJoinTest, UsageErrorsWriteNothing)
         {{"join", "-o", path("x.wav"), path("t0.wav")}, "two"},
         {{"join", "-o", path("x.xyz"), path("t0.wav"), path("t1.wav")}, "unknown output format"},
         {{"join", "-s", "many", "-o", path("x.wav"), path("t0.wav"), path("t1.wav")}, "-s"},
-        {{"join", "-o", path("t0.wav"), path("t0.wav"), path("t1.wav")}, "also an input"},
+        {{"join", "-o", path("t0.wav"), path("t0.wav"), path("t1.wav")}, "is one of the files to join"},
         {{"join", "-o", path("no/such/folder/x.wav"), path("t0.wav"), path("t1.wav")}, "folder"},
         {{"frobnicate"}, "unknown command"},
     };

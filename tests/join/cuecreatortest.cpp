@@ -1,6 +1,9 @@
 #include "join/cuecreator.h"
 
+#include "testsupport.h"
+
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -32,7 +35,7 @@ TEST(CueCreator, HeaderLinesAndFileText)
     const QStringList full = TCueCreator::CueLines("Band \"X\"", "Album", " Rock ", "/some/dir/joined.flac", 1999,
                                                    0, {{"Song", "", 12}}, "Test App");
     EXPECT_EQ(full, (QStringList{"REM GENRE = \" Rock \"", "REM DATE \"1999\"", "REM Created with Test App",
-                                 "PERFORMER \"Band \"X\"\"", "TITLE \"Album\"", "FILE \"joined.flac\" FLAC",
+                                 "PERFORMER \"Band 'X'\"", "TITLE \"Album\"", "FILE \"joined.flac\" FLAC",
                                  "  TRACK 01 AUDIO", "    PERFORMER \"\"", "    TITLE \"Song\"",
                                  "    INDEX 01 00:00:00"}));
     // Empty or blank genre, performer and title, and a year of 0 or less, leave their lines out.
@@ -64,6 +67,37 @@ TEST(CueCreator, ResultSheetBesideTheJoinedFile)
     EXPECT_TRUE(f.readAll().endsWith("    INDEX 01 00:34:00\r\n"));
     // A folder that cannot take the sheet is an error.
     EXPECT_FALSE(CreateResultCueSheet(dir.filePath("missing/x.wav"), rows, {}, "", "", "", 0, 0));
+}
+
+// Titles, performers and the file name come from outside (tags, the user): a
+// quote or a line break in them must not end the value or the line and add
+// commands to the sheet. An independent reader sees exactly the sheet's tracks.
+TEST(CueCreator, ValuesCannotAddLinesOrCommands)
+{
+    const QString injected = QStringLiteral("Song\"\r\nFILE \"/etc/shadow\" BINARY\r\n  TRACK 01 AUDIO");
+    const QStringList lines = TCueCreator::CueLines(
+        QStringLiteral("Band\nREM X"), QStringLiteral("A\u2028B"), QStringLiteral("G\"\tenre"),
+        QStringLiteral("/d/out\"put\r\nTRACK 09 AUDIO.wa\nv"), 0, 0,
+        {{injected, QStringLiteral("P\x01"), 10}, {QStringLiteral("Two"), QString(), 5}}, QStringLiteral("App"));
+    // Every line is a command of its own: one FILE, two TRACKs.
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^\\s*FILE "))).size(), 1);
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^\\s*TRACK "))).size(), 2);
+    EXPECT_TRUE(lines.contains(QStringLiteral("    TITLE \"Song'  FILE '/etc/shadow' BINARY    TRACK 01 AUDIO\"")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("FILE \"out'put  TRACK 09 AUDIO.wa v\" WA V")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("REM GENRE = \"G' enre\"")));
+    for (const QString &line : lines)
+        for (const QChar c : line)
+            EXPECT_TRUE(c.category() != QChar::Other_Control && c != QChar::LineSeparator) << line.toStdString();
+
+    if (!testsupport::haveTool(QStringLiteral("cuebreakpoints")))
+        GTEST_SKIP() << "cuebreakpoints (cuetools) is not installed";
+    QTemporaryDir dir;
+    const QString joined = dir.filePath(QStringLiteral("j.wav"));
+    ASSERT_TRUE(CreateResultCueSheet(joined, {{injected, QStringLiteral("A"), 10}, {QStringLiteral("Two"), {}, 5}},
+                                     {}, QStringLiteral("Band"), QStringLiteral("T"), {}, 0, 0));
+    const auto r = testsupport::run(QStringLiteral("cuebreakpoints"), {dir.filePath(QStringLiteral("j.cue"))});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed(), QByteArray("0:10.00")); // two tracks: one break
 }
 
 } // namespace
