@@ -71,6 +71,7 @@ void TEncodeThread::Unpause()
 
 void TEncodeThread::Terminate()
 {
+    FStopRequested = true;
     requestInterruption();
     // A paused worker must be able to see the request.
     FPauseEvent.Release();

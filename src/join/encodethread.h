@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <QThread>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -51,7 +52,9 @@ public:
     void Unpause();
     // Asks the worker to stop at its next check (between blocks or files).
     void Terminate();
-    bool Terminated() const { return isInterruptionRequested(); }
+    // Also true when the stop came before the thread started (starting a
+    // thread clears its interruption request).
+    bool Terminated() const { return FStopRequested || isInterruptionRequested(); }
     // Clears the list, then adds every entry's OldFilename.
     void GetEncodedFileNames(QStringList &AList) const;
     // The message for an audio layer error code when a source cannot be opened;
@@ -107,5 +110,6 @@ private:
     bool FReplaceWS = false;
     bool FJoinedFileWritten = false;
     int FSourcesWithAudio = 0;
+    std::atomic<bool> FStopRequested{false};
     QList<double> FSourceSeconds;
 };

@@ -114,6 +114,22 @@ TEST_F(JoinTest, ChecksBeforeTheJoinStopWithTheirMessages)
     EXPECT_EQ(FSaveDefault, QStringLiteral("joined.mp3"));
     EXPECT_EQ(FMessages, QStringList{Misc(34)});
     EXPECT_FALSE(FSummary.shown);
+
+    // A name that leads to one of the rows (here through a link) is refused
+    // before anything is encoded, and the row stays as it was.
+    ASSERT_TRUE(QFile::link(mp3, Dir() + QStringLiteral("link.mp3")));
+    const QByteArray before = [&] {
+        QFile f(mp3);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    FMessages.clear();
+    FSaveAs = Dir() + QStringLiteral("link.mp3");
+    FForm->JoinActionExecute();
+    EXPECT_EQ(FMessages, QStringList{Format(Misc(902), {mp3})});
+    EXPECT_FALSE(FProgressSeen);
+    QFile after(mp3);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
 }
 
 TEST_F(JoinTest, AJoinToMP3EndsInTheSummaryWithTheTagsCueSheetAndAnalysis)

@@ -3,6 +3,7 @@
 #include "testsupport.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -155,6 +156,40 @@ TEST_F(JoinCommandTest, CancelAnsweredNoGoesOnAndYesStops)
     EXPECT_TRUE(join.Aborted());
     loop.exec();
     EXPECT_TRUE(rec.afterJoin.isEmpty()); // no follow-up after a cancel
+
+    // Stopped without a question (the program is asked to end): the same end.
+    rec.questions.clear();
+    ASSERT_TRUE(join.JoinActionExecute());
+    join.AbortJoin();
+    EXPECT_TRUE(join.Aborted());
+    loop.exec();
+    EXPECT_TRUE(rec.questions.isEmpty());
+    EXPECT_TRUE(rec.afterJoin.isEmpty());
+    EXPECT_FALSE(join.LastOutputWritten());
+}
+
+// The joined file may not be one of the rows under another name, nor go into
+// a folder that cannot take it; both are found before anything is encoded.
+TEST_F(JoinCommandTest, AnOutputThatIsARowOrUnwritableIsRefusedFirst)
+{
+    ASSERT_TRUE(QFile::link(dir.filePath("a.wav"), dir.filePath("link.wav")));
+    ASSERT_TRUE(QFile::link(dir.path(), dir.filePath("same")));
+    const QByteArray original = readWavPcm(dir.filePath("a.wav"));
+    for (const char *name : {"link.wav", "same/a.wav", "same/../a.wav"}) {
+        SCOPED_TRACE(name);
+        Recorder rec;
+        rec.chosen = dir.filePath(QString::fromLatin1(name));
+        JoinCommand join(rec.callbacks());
+        join.ActiveEncoderMode = emToWAVE;
+        join.Rows = {dir.filePath("a.wav"), dir.filePath("b.wav")};
+        EXPECT_FALSE(join.JoinActionExecute());
+        EXPECT_EQ(rec.errors.size(), 1); // its text: tests/e2e and the window's tests
+        EXPECT_EQ(rec.progressUpdates, 0);
+    }
+    EXPECT_EQ(readWavPcm(dir.filePath("a.wav")), original);
+    // A new name beside the rows is fine; a folder that is missing is not.
+    EXPECT_TRUE(JoinCommand::CheckOutputFile(dir.filePath("new.wav"), {dir.filePath("a.wav")}).isEmpty());
+    EXPECT_FALSE(JoinCommand::CheckOutputFile(dir.filePath("missing/new.wav"), {dir.filePath("a.wav")}).isEmpty());
 }
 
 } // namespace
