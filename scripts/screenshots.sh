@@ -3,7 +3,7 @@
 # starts it under Xvfb with a scratch home folder, fills the list with
 # generated tones, joins them to MP3, and saves the main window (empty and
 # filled), the options window, the language chooser, the progress window and
-# the summary as PNG files.
+# the summary (also with tags that could not be written) as PNG files.
 #
 #   scripts/screenshots.sh [OUTPUT_FOLDER]      (default: build/screenshots)
 #   SCALE=2 scripts/screenshots.sh              (the windows at 200 %)

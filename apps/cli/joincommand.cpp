@@ -195,9 +195,7 @@ int RunJoinCommand(const QStringList &args)
 
     // The follow-up steps in the window's order: tags, CUE sheet, analysis.
     // Without any value there is nothing to write (and nothing to report).
-    const bool anyTag = !tags.Title.isEmpty() || !tags.Artist.isEmpty() || !tags.Album.isEmpty() ||
-                        !tags.Comment.isEmpty() || tags.Year > 0 || tags.Track >= 0;
-    if (anyTag) {
+    if (tags.HasTagValue()) {
         QStringList tagProblems;
         if (WriteResultTags(output, tags, false, &tagProblems)) {
             CliOut(QStringLiteral("Tags written\n"));

@@ -138,6 +138,17 @@ int main(int argc, char **argv)
         form.JoinActionExecute();
         form.close(); // the close question is answered with Yes
     }
+    {
+        // The summary after tags that could not be written.
+        TPlixSummaryForm summary;
+        summary.SetResultFilename(gOutput + QStringLiteral("joined.flac"));
+        summary.Populate(2, false, false, true,
+                         QStringLiteral("Tags not written: %1joined.flac (writing Vorbis comment tags is not "
+                                        "supported yet)")
+                             .arg(gOutput));
+        summary.show();
+        save(&summary, QStringLiteral("summary-tags"));
+    }
     startup.reset();
     return gFailures == 0 ? 0 : 1;
 }

@@ -16,6 +16,13 @@ struct TResultTagValues {
     QString Comment;
     int Year = -1;   // > 0: written
     int Track = -1;  // >= 0: written
+
+    // Whether any value would be written as a tag (the genre is not).
+    bool HasTagValue() const
+    {
+        return !Title.isEmpty() || !Artist.isEmpty() || !Album.isEmpty() || !Comment.isEmpty() || Year > 0 ||
+               Track >= 0;
+    }
 };
 
 class TTavloHelper

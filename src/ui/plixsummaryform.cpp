@@ -41,6 +41,13 @@ TPlixSummaryForm::TPlixSummaryForm(QWidget *AParent)
     FAnalysisLabel->setWordWrap(true);
     FCueLabel = new QLabel(this);
     FCueLabel->setObjectName(QStringLiteral("CueLabel"));
+    FTagsLabel = new QLabel(this);
+    FTagsLabel->setObjectName(QStringLiteral("TagsLabel"));
+    FTagsLabel->setWordWrap(true);
+    FTagsLabel->setTextFormat(Qt::PlainText);
+    QPalette t = FTagsLabel->palette();
+    t.setColor(QPalette::WindowText, QColor(Qt::red));
+    FTagsLabel->setPalette(t);
     Body()->addWidget(FResultLabel);
     Body()->addSpacing(6);
     Body()->addWidget(fileLabel);
@@ -48,6 +55,7 @@ TPlixSummaryForm::TPlixSummaryForm(QWidget *AParent)
     Body()->addSpacing(6);
     Body()->addWidget(FAnalysisLabel);
     Body()->addWidget(FCueLabel);
+    Body()->addWidget(FTagsLabel);
     Body()->addStretch(1);
 
     FOpenFolderButton = AddButton(QStringLiteral("OpenFolderButton"));
@@ -64,7 +72,8 @@ void TPlixSummaryForm::SetResultFilename(const QString &AResultFilename)
     FResultFolder = QFileInfo(AResultFilename).absolutePath() + QLatin1Char('/');
 }
 
-void TPlixSummaryForm::Populate(int ACount, bool APostAnalysed, bool AAnalysisOK, bool ACueFile)
+void TPlixSummaryForm::Populate(int ACount, bool APostAnalysed, bool AAnalysisOK, bool ACueFile,
+                                const QString &ATagProblem)
 {
     QFont font(QStringLiteral("Arial"), 14);
     font.setBold(true);
@@ -82,6 +91,8 @@ void TPlixSummaryForm::Populate(int ACount, bool APostAnalysed, bool AAnalysisOK
     // Hidden labels take no room, so without the analysis line the CUE line
     // moves up to its place.
     FCueLabel->setVisible(ACueFile);
+    FTagsLabel->setVisible(!ATagProblem.isEmpty());
+    FTagsLabel->setText(misc(904) + QLatin1Char('\n') + ATagProblem);
 }
 
 void TPlixSummaryForm::OpenFolderButtonClick()
@@ -90,11 +101,11 @@ void TPlixSummaryForm::OpenFolderButtonClick()
 }
 
 void TPlixSummaryForm::ShowSummary(QWidget *AOwner, const QString &AResultFilename, int ACount,
-                                   bool APostAnalysed, bool AAnalysisOK, bool ACueFile)
+                                   bool APostAnalysed, bool AAnalysisOK, bool ACueFile, const QString &ATagProblem)
 {
     TPlixSummaryForm form(AOwner);
     form.SetResultFilename(AResultFilename);
-    form.Populate(ACount, APostAnalysed, AAnalysisOK, ACueFile);
+    form.Populate(ACount, APostAnalysed, AAnalysisOK, ACueFile, ATagProblem);
     form.CenterOn(AOwner);
     TPlixDialogs::Exec(&form);
 }

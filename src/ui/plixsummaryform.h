@@ -14,10 +14,12 @@ public:
     explicit TPlixSummaryForm(QWidget *AParent = nullptr);
 
     // Creates the window for a result and shows it modally.
+    // ATagProblem: why the tags could not be written (shown in red), or empty.
     static void ShowSummary(QWidget *AOwner, const QString &AResultFilename, int ACount, bool APostAnalysed,
-                            bool AAnalysisOK, bool ACueFile);
+                            bool AAnalysisOK, bool ACueFile, const QString &ATagProblem = QString());
     void SetResultFilename(const QString &AResultFilename);
-    void Populate(int ACount, bool APostAnalysed, bool AAnalysisOK, bool ACueFile);
+    void Populate(int ACount, bool APostAnalysed, bool AAnalysisOK, bool ACueFile,
+                  const QString &ATagProblem = QString());
     // Opens the result's folder in the file manager.
     void OpenFolderButtonClick();
 
@@ -25,6 +27,7 @@ public:
     QLineEdit *ResultFileEdit() const { return FResultFileEdit; }
     QLabel *AnalysisLabel() const { return FAnalysisLabel; }
     QLabel *CueLabel() const { return FCueLabel; }
+    QLabel *TagsLabel() const { return FTagsLabel; }
     QString ResultFolder() const { return FResultFolder; }
 
 private:
@@ -32,6 +35,7 @@ private:
     QLineEdit *FResultFileEdit;
     QLabel *FAnalysisLabel;
     QLabel *FCueLabel;
+    QLabel *FTagsLabel;
     QPushButton *FOpenFolderButton;
     QPushButton *FCloseButton;
     QString FResultFolder;

@@ -919,13 +919,20 @@ void TTavloMainForm::MinimizeActionExecute()
     showMinimized();
 }
 
-bool TTavloMainForm::WriteResultTags(const QString &AResultFilename)
+QString TTavloMainForm::WriteResultTags(const QString &AResultFilename)
 {
-    if (FHooks.WriteResultTags)
-        return FHooks.WriteResultTags(AResultFilename, TagValues());
-    TTavloLog::WriteLogEvent(Format(QStringLiteral("Tags not written (no tag writer yet): %s"), {AResultFilename}),
-                             TLogEventLevel::lelWarning);
-    return false;
+    const TResultTagValues values = TagValues();
+    QStringList errors;
+    if (!FHooks.WriteResultTags) {
+        errors << Format(QStringLiteral("Tags not written (no tag writer yet): %s"), {AResultFilename});
+    } else if (FHooks.WriteResultTags(AResultFilename, values, &errors)) {
+        return {};
+    }
+    for (const QString &line : std::as_const(errors))
+        TTavloLog::WriteLogEvent(line, TLogEventLevel::lelWarning);
+    // Said in the summary when there was something to write: the user filled
+    // the panel and must not take the file for tagged.
+    return values.HasTagValue() ? errors.join(QLatin1Char('\n')) : QString();
 }
 
 bool TTavloMainForm::CreateResultCueSheet(const QString &AResultFilename)
@@ -961,8 +968,9 @@ void TTavloMainForm::RunFollowUpSteps(const QString &AResultFilename)
     const bool written = FJoin->LastOutputWritten();
     bool cue = false;
     int analysis = -1;
+    QString tagProblem;
     if (written) {
-        WriteResultTags(AResultFilename);
+        tagProblem = WriteResultTags(AResultFilename);
         cue = CreateResultCueSheet(AResultFilename);
         analysis = AnalyseResultFile(AResultFilename);
     }
@@ -984,7 +992,7 @@ void TTavloMainForm::RunFollowUpSteps(const QString &AResultFilename)
     for (const TEncoderErrorItem &item : FJoin->LastErrorItems())
         joined.remove(item.Filename);
     TPlixSummaryForm::ShowSummary(this, AResultFilename, static_cast<int>(joined.size()), analysis >= 0,
-                                  analysis == 0, cue);
+                                  analysis == 0, cue, tagProblem);
     emit JoinFollowUpDone();
 }
 

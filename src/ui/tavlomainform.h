@@ -115,7 +115,9 @@ private:
     void OnProgressClosed();
     // The steps after a join that was not cancelled (Part of "Join files...").
     void RunFollowUpSteps(const QString &AResultFilename);
-    bool WriteResultTags(const QString &AResultFilename);
+    // Writes the panel's tags into the result; why they could not be written
+    // when that is worth telling the user, else empty.
+    QString WriteResultTags(const QString &AResultFilename);
     bool CreateResultCueSheet(const QString &AResultFilename);
     // -1: not analysed; 0: good; 1: not good.
     int AnalyseResultFile(const QString &AResultFilename);

@@ -39,8 +39,8 @@ TTavloMainFormHooks DefaultMainFormHooks()
     // the analyser window and the update check plug in here as they arrive.
     TTavloMainFormHooks hooks;
     hooks.DoCapitalize = [](const QString &AText, bool AUse) { return TOrskSimpleCapitalizer::DoCapitalize(AText, AUse); };
-    hooks.WriteResultTags = [](const QString &AResultFilename, const TResultTagValues &ATags) {
-        return WriteResultTags(AResultFilename, ATags);
+    hooks.WriteResultTags = [](const QString &AResultFilename, const TResultTagValues &ATags, QStringList *AErrors) {
+        return WriteResultTags(AResultFilename, ATags, false, AErrors);
     };
     hooks.CreateResultCueSheet = [](const QString &AResultFilename, const QList<TMainListEntry> &ARows,
                                     const QList<double> &AAddedSeconds, const TResultTagValues &ATags,

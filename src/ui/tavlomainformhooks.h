@@ -19,7 +19,9 @@ struct TTavloMainFormHooks {
     // The capitaliser of the tag panel (text, "Capitalize words" checked) -> text.
     std::function<QString(const QString &AText, bool AUseCapitalizer)> DoCapitalize;
     // Writes the panel's tags into the joined file; true when written.
-    std::function<bool(const QString &AResultFilename, const TResultTagValues &ATags)> WriteResultTags;
+    // False with the reasons in AErrors when the tags could not be written.
+    std::function<bool(const QString &AResultFilename, const TResultTagValues &ATags, QStringList *AErrors)>
+        WriteResultTags;
     // Writes the CUE sheet beside the joined file; true when written.
     // AAddedSeconds: what each row really added to the output (audio and the
     // silence after it), as the join measured it; empty when unknown.

@@ -35,6 +35,8 @@ struct SummarySeen {
     bool analysisVisible = false;
     QString analysisText;
     bool cueVisible = false;
+    bool tagsVisible = false;
+    QString tagsText;
 };
 
 class JoinTest : public GuiFixture
@@ -59,6 +61,8 @@ protected:
                 FSummary.analysisVisible = summary->AnalysisLabel()->isVisible();
                 FSummary.analysisText = summary->AnalysisLabel()->text();
                 FSummary.cueVisible = summary->CueLabel()->isVisible();
+                FSummary.tagsVisible = summary->TagsLabel()->isVisible();
+                FSummary.tagsText = summary->TagsLabel()->text();
                 return int(QDialog::Accepted);
             }
             if (auto *progress = qobject_cast<TTranscodeProgressForm *>(ADialog)) {
@@ -163,6 +167,7 @@ TEST_F(JoinTest, AJoinToMP3EndsInTheSummaryWithTheTagsCueSheetAndAnalysis)
     EXPECT_TRUE(FSummary.cueVisible);
     EXPECT_TRUE(FSummary.analysisVisible);
     EXPECT_EQ(FSummary.analysisText, Misc(37)); // a file fresh from the encoder passes the check
+    EXPECT_FALSE(FSummary.tagsVisible);
     const QByteArray tags = testsupport::mutagenId3View(FSaveAs);
     EXPECT_TRUE(tags.contains("\"TIT2\": \"Both Tones\"")) << tags.constData();
     EXPECT_TRUE(tags.contains("\"TRCK\": \"4\"")) << tags.constData();
@@ -191,6 +196,30 @@ TEST_F(JoinTest, WithoutACueWriterTheSummaryClaimsNoCueSheet)
     EXPECT_FALSE(FSummary.analysisVisible);
     EXPECT_FALSE(QFile::exists(Dir() + QStringLiteral("joined.cue")));
     EXPECT_FALSE(FForm->findChild<QWidget *>(QStringLiteral("GenerateCueCheckBox"))->isVisibleTo(FForm.get()));
+}
+
+// Tags the user filled in that could not be written are named in the summary
+// (in red), so the file is not taken for tagged; an empty panel says nothing.
+TEST_F(JoinTest, TheSummarySaysWhenTheTagsCouldNotBeWritten)
+{
+    Open(DefaultMainFormHooks());
+    SelectFormat(emToFLAC);
+    ASSERT_TRUE(FForm->AddItems({MakeWav(QStringLiteral("a.wav"), 0.3), MakeWav(QStringLiteral("b.wav"), 0.3)},
+                                false));
+    FSaveAs = Dir() + QStringLiteral("plain.flac");
+    FForm->JoinActionExecute();
+    ASSERT_TRUE(FSummary.shown);
+    EXPECT_FALSE(FSummary.tagsVisible);
+
+    FForm->findChild<QLineEdit *>(QStringLiteral("TitleEdit"))->setText(QStringLiteral("Both"));
+    FSummary = {};
+    FSaveAs = Dir() + QStringLiteral("titled.flac");
+    FForm->JoinActionExecute();
+    ASSERT_TRUE(FSummary.shown);
+    EXPECT_TRUE(FSummary.tagsVisible);
+    EXPECT_TRUE(FSummary.tagsText.startsWith(Misc(904) + QLatin1Char('\n'))) << FSummary.tagsText.toStdString();
+    EXPECT_TRUE(FSummary.tagsText.contains(QStringLiteral("Tags not written: ") + FSaveAs))
+        << FSummary.tagsText.toStdString();
 }
 
 TEST_F(JoinTest, CancelOrClosingTheProgressWindowAsksAndLeavesNoOutput)
