@@ -9,8 +9,7 @@
 #include "audiofile/vexaclasshelper.h"
 #include "core/fileguards.h"
 #include "core/format.h"
-#include "core/plixglobal.h"
-#include "i18n/orsktranslationengine.h"
+#include "i18n/texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,7 +34,7 @@ QJsonObject describe(const TMPEGNode &ANode, bool AIsFLAC)
     o[QStringLiteral("file")] = ANode.Filename;
     o[QStringLiteral("quality")] = qualityKey(ANode.Quality);
     if (ANode.Quality != qrNotScanned)
-        o[QStringLiteral("rating")] = PlixGlobal()->TM()->MPEGAString(int(ANode.Quality) + 1);
+        o[QStringLiteral("rating")] = Text(static_cast<TMPEGAText>(static_cast<int>(TMPEGAText::NotScanned) + int(ANode.Quality)));
     if (!ANode.ErrorText.isEmpty())
         o[QStringLiteral("error")] = ANode.ErrorText;
     if (ANode.Quality == qrNotScanned)
@@ -186,7 +185,7 @@ int RunAnalyseCommand(const QStringList &args)
                                            : TMPEGReportProducer::CreateReport(node.Report, target);
             if (written.isEmpty()) {
                 ++failed;
-                CliError(PlixGlobal()->TM()->MPEGAString(12) + target);
+                CliError(Text(TMPEGAText::ReportNotWritten) + target);
             } else {
                 info[QStringLiteral("report")] = written;
             }

@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "core/plixglobal.h"
 #include "i18n/orsktranslationengine.h"
+#include "i18n/texts.h"
 
 #include <QMutex>
 
@@ -28,6 +29,12 @@ QString g_texts[dtCount] = {
     QStringLiteral("Fast mode"),         QStringLiteral("High quality"),
     QStringLiteral("channels"),          QStringLiteral("quality"),
     QStringLiteral("Compression"),       QStringLiteral("normalize volume"),
+};
+// Their language file entries, in the order above.
+constexpr TMiscText kTextEntries[dtCount] = {
+    TMiscText::VariableBitrate, TMiscText::ConstantBitrate, TMiscText::NormalizeTrack, TMiscText::NormalizeAlbum,
+    TMiscText::FastMode,        TMiscText::HighQuality,     TMiscText::Channels,       TMiscText::Quality,
+    TMiscText::Compression,     TMiscText::NormalizeVolume,
 };
 QMutex g_textsMutex;
 
@@ -81,7 +88,7 @@ void LoadEncoderDescriptionTexts()
         return;
     QMutexLocker lock(&g_textsMutex);
     for (int i = 0; i < dtCount; ++i)
-        g_texts[i] = g->TM()->MiscString(56 + i);
+        g_texts[i] = Text(kTextEntries[i]);
 }
 
 int LameCBRBitrate(int APreset)

@@ -8,18 +8,11 @@
 #include "encoderpresets.h"
 #include "encodinghelpers.h"
 #include "i18n/orsktranslationengine.h"
+#include "i18n/texts.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
-
-namespace {
-QString misc(int AIndex)
-{
-    TPlixGlobal *g = PlixGlobal();
-    return g && g->TM() ? g->TM()->MiscString(AIndex) : QStringLiteral("<not found>");
-}
-} // namespace
 
 JoinCommand::JoinCommand(Callbacks ACallbacks, QObject *AParent)
     : QObject(AParent), FCallbacks(std::move(ACallbacks))
@@ -55,10 +48,10 @@ QString JoinCommand::CheckOutputFile(const QString &AOutput, const QStringList &
 {
     for (const QString &row : ARows)
         if (FileGuards::IsSameFile(AOutput, row))
-            return Format(misc(902), {QDir::toNativeSeparators(row)});
+            return Format(Text(TMiscText::OutputIsASource), {QDir::toNativeSeparators(row)});
     const QFileInfo folder(QFileInfo(AOutput).absolutePath());
     if (!folder.isDir() || !folder.isWritable())
-        return Format(misc(903), {QDir::toNativeSeparators(folder.filePath())});
+        return Format(Text(TMiscText::FolderNotWritable), {QDir::toNativeSeparators(folder.filePath())});
     return {};
 }
 
@@ -109,7 +102,7 @@ bool JoinCommand::JoinActionExecute()
     FEncodeMode = ActiveEncoderMode;
     if (Rows.size() < 2) {
         if (FCallbacks.ShowError)
-            FCallbacks.ShowError(misc(35));
+            FCallbacks.ShowError(Text(TMiscText::AddTwoFiles));
         return false;
     }
     if (WarnMixedFileModes && !ConfirmMixedFileTypes(Rows, FCallbacks.AskYesNo))
@@ -126,10 +119,10 @@ bool JoinCommand::JoinActionExecute()
     const QString name = TEncodingHelpers::GetOutputFormatName(FEncodeMode);
     if (FCallbacks.ChooseOutputFile)
         FResultFilename = FCallbacks.ChooseOutputFile(
-            QStringLiteral("joined") + ext, ext, Format(QStringLiteral("%s %s|*%s"), {name, misc(14), ext}));
+            QStringLiteral("joined") + ext, ext, Format(QStringLiteral("%s %s|*%s"), {name, Text(TMiscText::Files), ext}));
     if (FResultFilename.trimmed().isEmpty()) {
         if (FCallbacks.ShowError)
-            FCallbacks.ShowError(misc(34));
+            FCallbacks.ShowError(Text(TMiscText::NoOutputChosen));
         return false;
     }
     // Found out now, not after the whole encode: the joined file must not
@@ -144,7 +137,7 @@ bool JoinCommand::JoinActionExecute()
                                                    InsertSilenceSeconds, EncoderFolder);
     FView = JoinProgressView{};
     FView.OverallMax = FTotalFiles;
-    FView.Caption = Format(misc(3), {FTotalFiles, name});
+    FView.Caption = Format(Text(TMiscText::JoiningCaption), {FTotalFiles, name});
     FView.CurrentLabel = QStringLiteral("Current file:");
     FProgressOpen = true;
     FLastErrors.clear();
@@ -176,12 +169,12 @@ void JoinCommand::OnEncodeProgress()
     FView.Operation = t.EncoderOperation();
     switch (t.EncoderOperation()) {
     case eoTranscoding:
-        FView.CurrentLabel = misc(49);
+        FView.CurrentLabel = Text(TMiscText::CurrentFile);
         FView.OverallBar = index;
-        FView.OverallText = Format(misc(4), {index + 1, FTotalFiles});
+        FView.OverallText = Format(Text(TMiscText::FileOfFiles), {index + 1, FTotalFiles});
         FView.FileBar = t.Percent();
         FView.FileName = path;
-        FView.PositionText = Format(misc(5), {t.CurrentPosition(), t.TrackLength()});
+        FView.PositionText = Format(Text(TMiscText::PositionOf), {t.CurrentPosition(), t.TrackLength()});
         FView.TaskbarShown = true;
         FView.TaskbarPosition = index + 1;
         FView.TaskbarMax = FTotalFiles;
@@ -189,25 +182,25 @@ void JoinCommand::OnEncodeProgress()
     case eoNormalizing:
         FView.OverallBar = FView.OverallMax;
         if (t.IsTrackGain()) {
-            FView.CurrentLabel = misc(50);
-            FView.PositionText = Format(misc(6), {index + 1, FTotalFiles});
+            FView.CurrentLabel = Text(TMiscText::NormalizingFile);
+            FView.PositionText = Format(Text(TMiscText::NormalizingFileOfFiles), {index + 1, FTotalFiles});
             FView.FileBar = t.Percent();
             FView.FileName = path;
             FView.OverallText.clear();
             FView.OverallVisible = false;
         } else {
-            FView.CurrentLabel = misc(48);
+            FView.CurrentLabel = Text(TMiscText::NormalizingAlbum);
             FView.OverallVisible = false;
             FView.FileVisible = false;
         }
         break;
     case eoTranscodingTags:
         FView.OverallBar = index;
-        FView.PositionText = misc(7);
+        FView.PositionText = Text(TMiscText::WritingTags);
         break;
     case eoApplyTags:
         FView.OverallBar = index;
-        FView.PositionText = misc(8);
+        FView.PositionText = Text(TMiscText::ApplyingTags);
         break;
     case eoUndefined:
         break;
@@ -252,7 +245,7 @@ void JoinCommand::StopThreadActionExecute()
     if (!FEncodeThread)
         return;
     FEncodeThread->PauseThread();
-    const bool yes = FCallbacks.AskYesNo && FCallbacks.AskYesNo(misc(1));
+    const bool yes = FCallbacks.AskYesNo && FCallbacks.AskYesNo(Text(TMiscText::StopJoiningQuestion));
     if (!FEncodeThread)
         return; // ended while the question was open
     FEncodeThread->UnpauseThread();

@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "core/plixglobal.h"
 #include "i18n/orsktranslationengine.h"
+#include "i18n/texts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -116,9 +117,7 @@ QString TPlixDialogs::GetSaveFileName(QWidget *AParent, const QString &ADefaultN
         const QFileInfo chosen(dialog.selectedFiles().constFirst());
         if (chosen.absoluteDir().exists())
             return chosen.absoluteFilePath();
-        const TPlixGlobal *g = PlixGlobal();
-        const QString text = g && g->TM() ? g->TM()->MiscString(901) : TOrskTranslationEngine::NotFoundText();
-        ShowError(AParent, Format(text, {QDir::toNativeSeparators(chosen.absolutePath())}));
+        ShowError(AParent, Format(Text(TMiscText::FolderMissing), {QDir::toNativeSeparators(chosen.absolutePath())}));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "core/plixglobal.h"
 #include "i18n/orsktranslationengine.h"
+#include "i18n/texts.h"
 #include "plixdialogs.h"
 
 #include <QDir>
@@ -12,14 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-QString misc(int AIndex)
-{
-    const TPlixGlobal *g = PlixGlobal();
-    return g && g->TM() ? g->TM()->MiscString(AIndex) : QString();
-}
-} // namespace
 
 TPlixSummaryForm::TPlixSummaryForm(QWidget *AParent)
     : TPlixBaseForm(AParent, QStringLiteral("PlixSummaryForm"))
@@ -81,18 +74,18 @@ void TPlixSummaryForm::Populate(int ACount, bool APostAnalysed, bool AAnalysisOK
     QPalette p = FResultLabel->palette();
     p.setColor(QPalette::WindowText, QColor(0xC0, 0xC0, 0xC0)); // silver
     FResultLabel->setPalette(p);
-    FResultLabel->setText(Format(misc(36), {ACount}));
+    FResultLabel->setText(Format(Text(TMiscText::FilesJoined), {ACount}));
 
     FAnalysisLabel->setVisible(APostAnalysed);
     QPalette a = FAnalysisLabel->palette();
     a.setColor(QPalette::WindowText, AAnalysisOK ? palette().color(QPalette::WindowText) : QColor(Qt::red));
     FAnalysisLabel->setPalette(a);
-    FAnalysisLabel->setText(misc(AAnalysisOK ? 37 : 38));
+    FAnalysisLabel->setText(Text(AAnalysisOK ? TMiscText::AnalysedWithoutErrors : TMiscText::AnalysedWithErrors));
     // Hidden labels take no room, so without the analysis line the CUE line
     // moves up to its place.
     FCueLabel->setVisible(ACueFile);
     FTagsLabel->setVisible(!ATagProblem.isEmpty());
-    FTagsLabel->setText(misc(904) + QLatin1Char('\n') + ATagProblem);
+    FTagsLabel->setText(Text(TMiscText::TagsNotWritten) + QLatin1Char('\n') + ATagProblem);
 }
 
 void TPlixSummaryForm::OpenFolderButtonClick()

@@ -2,6 +2,7 @@
 
 #include "core/plixglobal.h"
 #include "i18n/orsktranslationengine.h"
+#include "i18n/texts.h"
 #include "languagelistmodel.h"
 #include "plixdialogs.h"
 
@@ -39,10 +40,10 @@ TSaveWizardTemplateDialogForm::TSaveWizardTemplateDialogForm(QWidget *AParent)
     });
     FinishCreation();
     if (const TPlixGlobal *g = PlixGlobal(); g && g->TM()) {
-        setWindowTitle(g->TM()->MiscString(52));
-        ToolNameLabel()->setText(g->TM()->MiscString(52));
-        InfoLabel()->setText(g->TM()->MiscString(53));
-        FModel->setHeaderData(0, Qt::Horizontal, g->TM()->MiscString(51));
+        setWindowTitle(Text(TMiscText::ChooseLanguage));
+        ToolNameLabel()->setText(Text(TMiscText::ChooseLanguage));
+        InfoLabel()->setText(Text(TMiscText::ChooseLanguageHint));
+        FModel->setHeaderData(0, Qt::Horizontal, Text(TMiscText::Language));
     }
     UpdateOK();
 }

@@ -8,6 +8,7 @@
 #include "core/tavlolog.h"
 #include "gradientpanel.h"
 #include "i18n/orsktranslationengine.h"
+#include "i18n/texts.h"
 #include "join/encodersettings.h"
 #include "join/encoderpresets.h"
 #include "join/encodinghelpers.h"
@@ -50,11 +51,6 @@
 
 namespace {
 
-QString misc(int AIndex)
-{
-    const TPlixGlobal *g = PlixGlobal();
-    return g && g->TM() ? g->TM()->MiscString(AIndex) : TOrskTranslationEngine::NotFoundText();
-}
 
 TOrskRegistryUnit *reg()
 {
@@ -148,8 +144,8 @@ TTavloMainForm::TTavloMainForm(const TTavloMainFormHooks &AHooks, QWidget *APare
     FBaseTitle = windowTitle();
     InitAudioLibrary();
     LoadSettings();
-    FNoFilesCaption = misc(11);
-    FNoFilesDesc = misc(12);
+    FNoFilesCaption = Text(TMiscText::EmptyListCaption);
+    FNoFilesDesc = Text(TMiscText::EmptyListHint);
     FList->SetEmptyTexts(FNoFilesCaption, FNoFilesDesc);
     FYearEdit->setValue(-1);
     FTrackEdit->setValue(-1);
@@ -522,8 +518,8 @@ QString TTavloMainForm::HeaderLineText() const
 {
     const int count = FModel->rowCount();
     if (count == 0)
-        return misc(21);
-    return Format(misc(45), {count, static_cast<int>(FList->SelectedRows().size())});
+        return Text(TMiscText::NoFilesAdded);
+    return Format(Text(TMiscText::ListCounts), {count, static_cast<int>(FList->SelectedRows().size())});
 }
 
 void TTavloMainForm::UpdateHeaderLine()
@@ -578,7 +574,7 @@ bool TTavloMainForm::AddItems(const QStringList &AItems, bool ADropRules, int AI
                 if (AMax <= 0)
                     progress.SetParams(0, 0, QString());
                 else
-                    progress.SetParams(ACurrent + 1, AMax, Format(misc(4), {qMin(ACurrent + 1, AMax), AMax}));
+                    progress.SetParams(ACurrent + 1, AMax, Format(Text(TMiscText::FileOfFiles), {qMin(ACurrent + 1, AMax), AMax}));
                 progress.SetFilename(AFile);
             });
     QTimer showTimer;
@@ -646,7 +642,7 @@ bool TTavloMainForm::eventFilter(QObject *AWatched, QEvent *AEvent)
 void TTavloMainForm::AddFilesActionExecute()
 {
     const QStringList files
-        = TPlixDialogs::GetOpenFileNames(this, misc(2) + QLatin1Char('|') + AllAudioFilesFilter());
+        = TPlixDialogs::GetOpenFileNames(this, Text(TMiscText::AllSupportedAudioFiles) + QLatin1Char('|') + AllAudioFilesFilter());
     AddItems(files, false);
 }
 
@@ -841,7 +837,7 @@ void TTavloMainForm::OptionsActionExecute()
         check = [this](QWidget *AOwner) { FHooks.CheckForUpdates(AOwner, false); };
     TOptionsForm::ShowOptions(this, check);
     if (const TPlixGlobal *g = PlixGlobal(); g && g->NeedsRestart()) {
-        TPlixDialogs::ShowInformation(this, misc(54));
+        TPlixDialogs::ShowInformation(this, Text(TMiscText::RestartNotice));
         close();
     }
 }
@@ -1038,7 +1034,7 @@ void TTavloMainForm::closeEvent(QCloseEvent *AEvent)
         return;
     }
     const TPlixGlobal *g = PlixGlobal();
-    if (!(g && g->NeedsRestart()) && !TPlixDialogs::AskYesNo(this, misc(13))) {
+    if (!(g && g->NeedsRestart()) && !TPlixDialogs::AskYesNo(this, Text(TMiscText::QuitQuestion))) {
         AEvent->ignore();
         return;
     }
