@@ -19,3 +19,9 @@ if(NIMBAL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Fuzz builds: the coverage feedback that guides libFuzzer goes into every
+# library the fuzz targets link, not only into the targets' own files.
+if(NIMBAL_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

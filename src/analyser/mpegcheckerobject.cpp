@@ -10,7 +10,9 @@
 #include "core/vexaxmlhelper.h"
 #include "i18n/orsktranslationengine.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -152,9 +154,12 @@ QString TMPEGCheckerObject::CheckMPEG(const QString &AFilename, TBitrateItem *AB
     file.seek(FMPEGStart);
 
     const qint64 firstSync = FMPEGInfoClass->Decode2(file, id3v2Size, tags.ID3v1);
+    // The summary may find its first frame (or give up) behind the audio range:
+    // in a trailing tag, or where the tags overlap. What leads is within the range.
+    const qint64 leadEnd = std::min(firstSync, FMPEGEnd);
 
     // A RIFF WAVE header in front of the MPEG data belongs to the file's container.
-    if (firstSync - FMPEGStart == kWaveHeaderSize && file.seek(FMPEGStart)) {
+    if (leadEnd - FMPEGStart == kWaveHeaderSize && file.seek(FMPEGStart)) {
         const QByteArray head = file.read(16);
         if (head.size() == 16 && head.startsWith("RIFF") && head.mid(8, 7) == "WAVEfmt") {
             FMPEGStart += kWaveHeaderSize;
@@ -162,12 +167,12 @@ QString TMPEGCheckerObject::CheckMPEG(const QString &AFilename, TBitrateItem *AB
         }
     }
 
-    if (firstSync > FMPEGStart) {
-        if (allZero(file, FMPEGStart, firstSync)) {
-            FMPEGStart = firstSync;
+    if (leadEnd > FMPEGStart) {
+        if (allZero(file, FMPEGStart, leadEnd)) {
+            FMPEGStart = leadEnd;
         } else {
             FBadLeadingData = true;
-            FLeadingByteCount = firstSync - FMPEGStart;
+            FLeadingByteCount = leadEnd - FMPEGStart;
             FMPEGErrorScore += FLeadingByteCount < kSmallGarbage ? 100 : 1;
         }
     }
@@ -216,8 +221,10 @@ void TMPEGCheckerObject::VBRLengthCheck()
 void TMPEGCheckerObject::WriteOverview(const QString &AFilename)
 {
     const TContainedTags tags = FAF->GetTags();
-    const qsizetype slash = AFilename.lastIndexOf(QLatin1Char('/'));
-    QString script = AFilename;
+    // A name given relative to the working folder ("x.mp3") still shows its folder.
+    const QString fullName = QDir::cleanPath(QFileInfo(AFilename).absoluteFilePath());
+    const qsizetype slash = fullName.lastIndexOf(QLatin1Char('/'));
+    QString script = fullName;
     script.replace(QLatin1Char('\''), QLatin1Char('|'));
     script = esc(script);
     script.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
@@ -226,8 +233,8 @@ void TMPEGCheckerObject::WriteOverview(const QString &AFilename)
     script.replace(QStringLiteral("|"), QStringLiteral("\\'"));
 
     FReportLog << QStringLiteral("<Overview>")
-               << Format(QStringLiteral("  <Path value=\"%s\"/>"), {esc(AFilename.left(slash + 1))})
-               << Format(QStringLiteral("  <Filename value=\"%s\"/>"), {esc(AFilename.mid(slash + 1))})
+               << Format(QStringLiteral("  <Path value=\"%s\"/>"), {esc(fullName.left(slash + 1))})
+               << Format(QStringLiteral("  <Filename value=\"%s\"/>"), {esc(fullName.mid(slash + 1))})
                << Format(QStringLiteral("  <FullFilename value=\"%s\"/>"), {script})
                << Format(QStringLiteral("  <Filesize value=\"%d\"/>"), {FFileSize})
                << tagLine("ID3v1", tags.ID3v1, 128) << tagLine("ID3v2", tags.ID3v2, FAF->ID3v2Size())

@@ -107,6 +107,8 @@ QString revisionText(int AValue)
 QString vbrMethodText(int AValue)
 {
     switch (AValue) {
+    case 1:
+        return QStringLiteral("cbr");
     case 2:
         return QStringLiteral("abr");
     case 3:
@@ -115,6 +117,10 @@ QString vbrMethodText(int AValue)
         return QStringLiteral("vbr mtrh");
     case 5:
         return QStringLiteral("vbr mt");
+    case 8:
+        return QStringLiteral("cbr 2 pass");
+    case 9:
+        return QStringLiteral("abr 2 pass");
     default:
         return QStringLiteral("unknown");
     }

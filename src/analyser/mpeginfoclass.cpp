@@ -5,25 +5,15 @@
 #include <QIODevice>
 
 #include <algorithm>
-#include <cstring>
-#include <limits>
 
 namespace {
 const char *const kVersionTexts[4] = {"MPEG 2.5", "MPEG ?", "MPEG 2", "MPEG 1"};
 const char *const kLayerTexts[4] = {"Layer ?", "Layer III", "Layer II", "Layer I"};
 const char *const kChannelTexts[5] = {"Stereo", "Joint Stereo", "Dual Channel", "Mono", "Unknown"};
 const char *const kEmphasisTexts[4] = {"None", "50/15 ms", "Unknown", "CCIT J.17"};
-const char *const kEncoderTexts[7] = {"Unknown", "Xing", "FhG", "LAME", "Blade", "GoGo", "Shine"};
 
 // The bytes behind a searched position that must lie in the block: the longest frame plus one.
 constexpr qsizetype kLookAhead = TVexaAudioFileMPEGFile::kMaxFrameSearch;
-
-bool textAt(const QByteArray &AData, qsizetype AIndex, const char *AText)
-{
-    const auto n = static_cast<qsizetype>(std::strlen(AText));
-    return AIndex >= 0 && AIndex + n <= AData.size() && std::memcmp(AData.constData() + AIndex, AText, n) == 0;
-}
-
 
 QString textOf(const char *const *ATexts, int ACount, int AIndex)
 {
@@ -114,20 +104,7 @@ void TMPEGInfoClass::SearchVendor(QIODevice &AStream, bool AID3v1Exists)
     const qint64 begin = std::max<qint64>(0, end - kBlockSize);
     if (!AStream.seek(begin))
         return;
-    const QByteArray tail = AStream.read(end - begin);
-    for (qsizetype i = 0; i <= 2 * qsizetype(FFrame.Size); ++i) {
-        const qsizetype at = tail.size() - 8 - i;
-        if (at < 0)
-            break;
-        if (textAt(tail, at, "LAME")) {
-            FVendorID = QString::fromLatin1(tail.mid(at, 8));
-            return;
-        }
-        if (textAt(tail, at, "GOGO")) {
-            FVendorID = QStringLiteral("GOGO");
-            return;
-        }
-    }
+    FVendorID = TVexaAudioFileMPEGFile::FindVendorInTail(AStream.read(end - begin), FFrame.Size);
 }
 
 QString TMPEGInfoClass::MPEGVersion() const
@@ -194,47 +171,8 @@ qint64 TMPEGInfoClass::TotalFrames() const
     return bytes / (FFrame.Size > 0 ? FFrame.Size : 417);
 }
 
-int TMPEGInfoClass::EncoderIndex() const
-{
-    if (!FFrame.Found)
-        return 0;
-    if (FVBR.Found) {
-        const QByteArray vendor = FVBR.VendorID.left(4);
-        if (FVBR.ID == "VBRI")
-            return 2;
-        if (vendor == "GOGO" || vendor == "MPGE")
-            return 5;
-        if (vendor == "LAME")
-            return 3;
-        if (FVBR.ID == "Xing")
-            return 1;
-        return 0;
-    }
-    int result = FFrame.OriginalBit && FFrame.ProtectionBit ? 3 : 2;
-    if (TVexaAudioFileMPEGFile::TableBitrate(FFrame) <= 160 && FFrame.ModeID == 0)
-        result = 4;
-    if (FFrame.CopyrightBit && FFrame.OriginalBit && !FFrame.ProtectionBit)
-        result = 1;
-    if (FFrame.Xing && FFrame.OriginalBit)
-        result = 1;
-    if (FFrame.ModeID == 2 && FFrame.ProtectionBit)
-        result = 6;
-    if (FVendorID.startsWith(QLatin1String("GOGO")))
-        result = 5;
-    else if (FVendorID.startsWith(QLatin1String("LAME")))
-        result = 3;
-    return result;
-}
-
 QString TMPEGInfoClass::Encoder() const
 {
-    const int index = EncoderIndex();
-    QString text = QString::fromLatin1(kEncoderTexts[index]);
-    if (index == 3) {
-        const QString vendor = !FVendorID.isEmpty() ? FVendorID : QString::fromLatin1(FVBR.VendorID);
-        if (vendor.size() > 7 && vendor.at(4).isDigit() && vendor.at(5) == QLatin1Char('.') &&
-            vendor.at(6).isDigit() && vendor.at(7).isDigit())
-            text += QLatin1Char(' ') + vendor.mid(4, 4);
-    }
-    return text;
+    return TVexaAudioFileMPEGFile::EncoderName(TVexaAudioFileMPEGFile::EncoderIndex(FFrame, FVBR, FVendorID), FVBR,
+                                               FVendorID);
 }

@@ -53,12 +53,11 @@ private:
     // Searches one block; true when a frame was accepted.
     bool SearchBlock(const QByteArray &ABlock);
     void SearchVendor(QIODevice &AStream, bool AID3v1Exists);
-    int EncoderIndex() const;
 
     qint64 FID32Size = 0;
     TMPEGFrameData FFrame;
     TMPEGVBRData FVBR;
     qint64 FFileLength = 0;
-    QString FVendorID;
+    QByteArray FVendorID;
     qint64 FStartPosition = 0;
 };

@@ -1,10 +1,13 @@
 // nimbal analyse and nimbal join --analyse, as a user runs them.
 #include "analysertestutil.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -67,6 +70,25 @@ TEST_F(CliAnalyseTest, JsonReportsAndExitStatus)
     EXPECT_EQ(nimbal({"analyse", path("gone.mp3")}).exitCode, 2);
     EXPECT_EQ(nimbal({"analyse"}).exitCode, 2);
     EXPECT_EQ(nimbal({"analyse", "--report", path("no-such-folder"), path("clean.mp3")}).exitCode, 2);
+}
+
+// Run from the file's own folder with a relative name, the report still names
+// that folder (the "Folder" row), as an absolute path.
+TEST_F(CliAnalyseTest, ReportOfARelativeNameShowsTheAbsoluteFolder)
+{
+    ASSERT_TRUE(fixtures::writeFile(path("clean.mp3"), Frames(40)));
+    QDir(dir.path()).mkdir(QStringLiteral("reports"));
+    const testsupport::ToolResult r = nimbal({"analyse", "--report", "reports", "clean.mp3"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString html = QString::fromUtf8(fixtures::readFile(path("reports/clean.html")));
+    const QRegularExpressionMatch folder =
+        QRegularExpression(QStringLiteral("Folder</td>\\s*<td[^>]*>([^<]*)</td>")).match(html);
+    ASSERT_TRUE(folder.hasMatch()) << html.toStdString();
+    EXPECT_EQ(folder.captured(1), QFileInfo(dir.path()).canonicalFilePath() + QLatin1Char('/'));
+    const QRegularExpressionMatch name =
+        QRegularExpression(QStringLiteral("File name</td>\\s*<td[^>]*>([^<]*)</td>")).match(html);
+    ASSERT_TRUE(name.hasMatch()) << html.toStdString();
+    EXPECT_EQ(name.captured(1), QStringLiteral("clean.mp3"));
 }
 
 TEST_F(CliAnalyseTest, JoinWithAnalyse)

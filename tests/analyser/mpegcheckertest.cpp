@@ -112,7 +112,11 @@ TEST_F(MPEGCheckerTest, CleanLameFilesRateGood)
     EXPECT_EQ(log.values.value("BitrateDistribution/Items/Item/Percent"), QStringLiteral("100.00"));
     EXPECT_EQ(log.values.value("MPEGHeader/CompleteFile"), QStringLiteral("1"));
     EXPECT_TRUE(log.values.value("lame-tag/version").startsWith(QLatin1String("LAME")));
-    EXPECT_EQ(log.values.value("MPEGOverview/Encoder").left(4), QStringLiteral("LAME"));
+    // The whole version, also a three-digit one such as 3.100.
+    const QString version = fixtures::lameVersion();
+    ASSERT_FALSE(version.isEmpty());
+    EXPECT_EQ(log.values.value("MPEGOverview/Encoder"), QStringLiteral("LAME ") + version);
+    EXPECT_EQ(log.values.value("lame-tag/vbr-method"), QStringLiteral("cbr"));
     EXPECT_EQ(log.sections, (QStringList{"Overview", "MPEGOverview", "MPEGSyncErrors", "lame-tag", "xing-tag",
                                          "MPEGHeader", "BitrateDistribution", "Summary"}));
 
@@ -122,6 +126,8 @@ TEST_F(MPEGCheckerTest, CleanLameFilesRateGood)
     EXPECT_FALSE(checker.IncorrectVBR());
     EXPECT_GT(distribution.NumberList.size(), 1);
     EXPECT_EQ(log.values.value("MPEGOverview/VBR"), QStringLiteral("1"));
+    EXPECT_EQ(log.values.value("MPEGOverview/Encoder"), QStringLiteral("LAME ") + version);
+    EXPECT_EQ(log.values.value("lame-tag/vbr-method"), QStringLiteral("vbr mtrh"));
 }
 
 TEST_F(MPEGCheckerTest, DamagedLameFilesReportErrorsWhereTheDamageIs)
@@ -235,6 +241,33 @@ TEST_F(MPEGCheckerTest, LeadingBytesAndWaveHeader)
         EXPECT_EQ(log.values.value("Summary/LeadingBytes"), QString::number(c.count));
         EXPECT_EQ(log.values.value("Overview/ID3v2"), QStringLiteral("1"));
         EXPECT_EQ(checker.SyncErrors(), 0u);
+    }
+}
+
+// The stream summary may find its first frame, or give up, behind the audio
+// range: inside a trailing tag, or where an ID3v2 tag runs into the ID3v1 tag.
+// The audio range stays in order and only its own bytes count as leading garbage.
+TEST_F(MPEGCheckerTest, FirstFrameBehindTheAudioRange)
+{
+    QByteArray overlap = fixtures::id3v2Tag(300) + QByteArray(50, '\0');
+    overlap.replace(350 - 128, 128, fixtures::id3v1Tag(""));
+    const QByteArray framesInTag = fixtures::apeTag(true, "Cover", Frames(10));
+    const struct {
+        const char *what;
+        QByteArray data;
+        qint64 start, end, leading;
+    } cases[] = {
+        {"ID3v2 over ID3v1", overlap, 300, 300, 0},
+        {"zeros, frames in APE", fixtures::id3v2Tag(1000) + QByteArray(200, '\0') + framesInTag, 1200, 1200, 0},
+        {"garbage, frames in APE", fixtures::id3v2Tag(1000) + QByteArray(200, '\x11') + framesInTag, 1000, 1200, 200},
+    };
+    for (const auto &c : cases) {
+        check(write(QStringLiteral("behind.mp3"), c.data));
+        EXPECT_EQ(checker.MPEGStart(), c.start) << c.what;
+        EXPECT_EQ(checker.MPEGEnd(), c.end) << c.what;
+        EXPECT_EQ(checker.LeadingByteCount(), c.leading) << c.what;
+        EXPECT_EQ(checker.BadLeadingData(), c.leading > 0) << c.what;
+        EXPECT_EQ(log.values.value("Summary/LeadingBytes"), QString::number(c.leading)) << c.what;
     }
 }
 

@@ -182,6 +182,27 @@ TEST(MPEGFrameTest, LAMETagFieldsAndFragments)
                                             "<toc/>", "<quality value=\"57\"/>", "</xing-tag>"}));
 }
 
+TEST(MPEGFrameTest, LAMETagVBRMethodNames)
+{
+    // The low nibble of the byte behind the version string; the methods the tag
+    // format leaves undefined stay "unknown".
+    const char *const names[16] = {"unknown", "cbr",     "abr",     "vbr old / vbr rh", "vbr mtrh", "vbr mt",
+                                   "unknown", "unknown", "cbr 2 pass", "abr 2 pass",    "unknown",  "unknown",
+                                   "unknown", "unknown", "unknown", "unknown"};
+    for (int method = 0; method < 16; ++method) {
+        QByteArray f = xingAt(32);
+        f.replace(4 + 32 + 120, 10, QByteArray("LAME3.100") + char(method));
+        const TMPEGFrame frame = readFirstFrame(f + Frames(2));
+        ASSERT_TRUE(frame.FIsLAME) << method;
+        EXPECT_EQ(frame.FLameVBRMethod, QString::fromLatin1(names[method])) << method;
+        EXPECT_EQ(frame.FLameIsABR, method == 2) << method;
+        QStringList lines;
+        AddLAMETagXML(frame, lines);
+        EXPECT_TRUE(lines.contains(QStringLiteral("<vbr-method value=\"%1\"/>").arg(QLatin1String(names[method]))))
+            << method;
+    }
+}
+
 TEST(MPEGFrameTest, VBRIHeaderAndItsFragment)
 {
     QByteArray f = fixtures::vbriFrame(Layout(), 500, 200000);
@@ -206,11 +227,26 @@ TEST(MPEGFrameTest, VBRIHeaderAndItsFragment)
 
 TEST(MPEGFrameTest, SummaryEncoderVendorAndSearchWindow)
 {
-    // A vendor string in the tail names the encoder of a file without VBR header.
-    QByteArray data = Frames(20);
-    data.replace(data.size() - 300, 8, "LAME3.99");
-    EXPECT_EQ(summary(data).Encoder(), QStringLiteral("LAME 3.99"));
-    EXPECT_EQ(summary(data + fixtures::id3v1Tag(), 0, true).Encoder(), QStringLiteral("LAME 3.99"));
+    // A vendor string in the tail, or behind the Xing header, names the encoder
+    // with the version digits of its first nine characters.
+    const struct {
+        QByteArray vendor;
+        const char *encoder;
+    } vendors[] = {
+        {"LAME3.99", "LAME 3.99"},    {"LAME3.100", "LAME 3.100"}, {"LAME3.99r", "LAME 3.99"},
+        {"LAME3.99.5", "LAME 3.99"},  {"LAME3.98 ", "LAME 3.98"},  {"LAME3.9x", "LAME"},
+        {"LAMEx.100", "LAME"},
+    };
+    for (const auto &v : vendors) {
+        QByteArray data = Frames(20);
+        data.replace(data.size() - 300, v.vendor.size(), v.vendor);
+        EXPECT_EQ(summary(data).Encoder(), QString::fromLatin1(v.encoder)) << v.vendor.constData();
+        EXPECT_EQ(summary(data + fixtures::id3v1Tag(), 0, true).Encoder(), QString::fromLatin1(v.encoder))
+            << v.vendor.constData();
+        QByteArray vbr = xingAt(32);
+        vbr.replace(4 + 32 + 120, v.vendor.size(), v.vendor);
+        EXPECT_EQ(summary(vbr + Frames(10)).Encoder(), QString::fromLatin1(v.encoder)) << v.vendor.constData();
+    }
 
     // A header at 1730 or later of a block is not examined there; the search goes on in the next block.
     qint64 start = -1;

@@ -1,6 +1,9 @@
 // libFuzzer target: arbitrary bytes loaded through the audio file facade under
-// every file type (the first byte picks the extension), fully and quickly;
-// and the same bytes through the ID3v2 reader alone.
+// every file type, fully and quickly; and the same bytes through the ID3v2
+// reader alone. The input's last byte picks the file type (the extension) and
+// is not part of the file, so the file's own bytes, an MP3's leading "ID3" or
+// frame sync included, reach the reader of any type; a seed is a real file with
+// its type's selector byte appended (scripts/fuzz-smoke.sh makes them).
 #include "audiofile/id3v2/vexaaudiofileid3v2tagclass.h"
 #include "audiofile/vexaaudiofile.h"
 
@@ -16,6 +19,8 @@
 #include <cstdlib>
 
 namespace {
+// The selector byte modulo the count picks the extension; scripts/fuzz-smoke.sh
+// uses these indices for its seeds.
 const char *const kExtensions[] = {".mp3", ".mp2", ".flac", ".ogg", ".mpc", ".wma", ".ape", ".aac",
                                    ".ID32", ".m4a", ".L3",  ".wav", ".wv",  ".ID31"};
 
@@ -74,8 +79,11 @@ void fuzzID3v2(const QByteArray &ABytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    if (size == 0)
+        return 0;
+    const size_t pick = data[size - 1] % (sizeof(kExtensions) / sizeof(kExtensions[0]));
+    --size;
     fuzzID3v2(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
-    const size_t pick = size ? data[0] % (sizeof(kExtensions) / sizeof(kExtensions[0])) : 0;
     const QString path = workDir().filePath(QStringLiteral("input") + QLatin1String(kExtensions[pick]));
     {
         QFile file(path);

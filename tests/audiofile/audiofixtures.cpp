@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -71,7 +72,7 @@ QByteArray xingFrame(const FrameSpec &s, qint32 frames, qint32 bytes, const QByt
     f.replace(at + 8, 4, be32(frames));
     f.replace(at + 12, 4, be32(bytes));
     f[at + 119] = char(57);
-    f.replace(at + 120, vendor.left(8).size(), vendor.left(8));
+    f.replace(at + 120, vendor.left(9).size(), vendor.left(9));
     return f;
 }
 
@@ -148,6 +149,15 @@ bool writeFile(const QString &path, const QByteArray &data)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QString lameVersion()
+{
+    // "LAME 64bits version 3.100 (http://...)"
+    const auto r = testsupport::run(QStringLiteral("lame"), {QStringLiteral("--version")});
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("version (\\d+\\.\\d+)")).match(QString::fromUtf8(r.out));
+    return r.exitCode == 0 && m.hasMatch() ? m.captured(1) : QString();
 }
 
 bool lameMp3(const QString &path, const QStringList &lameArgs, double seconds, int rate, int channels)

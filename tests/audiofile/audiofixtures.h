@@ -21,7 +21,8 @@ QByteArray frameHeader(const FrameSpec &layout);
 // One frame of the header's length with a body of AFill bytes.
 QByteArray frame(const FrameSpec &layout, char fill = 0x55);
 int frameLength(const FrameSpec &layout);
-// A first frame carrying a Xing (or VBRI) header.
+// A first frame carrying a Xing (or VBRI) header; the Xing header's vendor
+// holds up to nine characters, as a LAME tag's version string ("LAME3.100").
 QByteArray xingFrame(const FrameSpec &layout, qint32 frames, qint32 bytes, const QByteArray &vendor);
 QByteArray vbriFrame(const FrameSpec &layout, qint32 frames, qint32 bytes);
 
@@ -36,6 +37,8 @@ QByteArray id3v1Tag(const QByteArray &title = "Id3v1 title", int track = 5, int 
 
 QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &data);
+// The version of the installed lame ("3.100"), empty when it does not answer.
+QString lameVersion();
 // An MP3 made by lame from a test tone; extra lame arguments (e.g. -b 128, -V 2).
 bool lameMp3(const QString &path, const QStringList &lameArgs, double seconds = 3.0, int rate = 44100,
              int channels = 2);

@@ -1,4 +1,4 @@
-// The ID3v2 tag container and its frames (Parts 3.3 and 3.4): byte layouts,
+// The ID3v2 tag container and its frames: byte layouts,
 // repairs, conversions, writing, and agreement with independent taggers.
 #include "audiofile/id3v2/id3v2tagiterator.h"
 #include "audiofile/id3v2/id3v2taghelper.h"
@@ -490,6 +490,55 @@ TEST(ID3v2Tag, Repairs)
                              0x40)),
                    "TIT2"),
               QStringLiteral("E4"));
+}
+
+// Some taggers set the extended-header flag although the frames follow the tag
+// header directly. The frames must still be read, and a tag write through the
+// facade (the MPEG file rewritten from a cache of its own model) keeps them.
+TEST(ID3v2Tag, ExtendedHeaderFlagWithoutExtendedHeader)
+{
+    QTemporaryDir dir;
+    for (int major : {4, 3}) {
+        const QByteArray year = major == 4 ? "TDRC" : "TYER";
+        const QByteArray frames = frame("TIT2", QByteArray("\0Title", 6), major) +
+                                  frame("TPE1", QByteArray("\0Artist", 7), major) +
+                                  frame("TALB", QByteArray("\0Album", 6), major) +
+                                  frame("TRCK", QByteArray("\0" "7", 2), major) +
+                                  frame(year, QByteArray("\0" "1999", 5), major) +
+                                  frame("TCON", QByteArray("\0Jazz", 5), major);
+        const QByteArray bytes = tag(major, frames, 0x40, 64);
+        auto t = load(bytes, major == 4 ? TID3v2TagModes(tmSaveID3v24) : 0u);
+        EXPECT_EQ(text(*t, "TIT2"), QStringLiteral("Title")) << major;
+        EXPECT_EQ(text(*t, "TPE1"), QStringLiteral("Artist")) << major;
+        EXPECT_EQ(text(*t, "TALB"), QStringLiteral("Album")) << major;
+        EXPECT_EQ(text(*t, "TRCK"), QStringLiteral("7")) << major;
+        EXPECT_EQ(text(*t, "TDRC"), QStringLiteral("1999")) << major;
+        EXPECT_EQ(text(*t, "TCON"), QStringLiteral("Jazz")) << major;
+
+        const QString file = dir.filePath(QStringLiteral("flagged%1.mp3").arg(major));
+        QByteArray audio;
+        for (int i = 0; i < 8; ++i)
+            audio += fixtures::frame(fixtures::FrameSpec{});
+        ASSERT_TRUE(fixtures::writeFile(file, bytes + audio));
+        const QString cache = dir.filePath(QStringLiteral("flagged%1.ID32").arg(major));
+        {
+            TVexaAudioFile before(false, false, major == 4);
+            ASSERT_TRUE(before.LoadFromFile(file));
+            before.SetComment(QStringLiteral("Added"));
+            before.SaveID3v2CacheAsFile(cache);
+            before.ApplyID3AndLyricsTagsToMPEGFile(file, cache, QString(), QString());
+        }
+        TVexaAudioFile after;
+        ASSERT_TRUE(after.LoadFromFile(file));
+        EXPECT_EQ(after.GetTitle(), QStringLiteral("Title")) << major;
+        EXPECT_EQ(after.GetArtist(), QStringLiteral("Artist")) << major;
+        EXPECT_EQ(after.GetAlbum(), QStringLiteral("Album")) << major;
+        EXPECT_EQ(after.GetCurrentTrack(), 7) << major;
+        EXPECT_EQ(after.GetRecordingDate().Year, 1999) << major;
+        EXPECT_EQ(after.GetGenre(), QStringLiteral("Jazz")) << major;
+        EXPECT_EQ(after.GetComment(), QStringLiteral("Added")) << major;
+        EXPECT_EQ(fixtures::readFile(file).right(audio.size()), audio) << major;
+    }
 }
 
 TEST(ID3v2Tag, BadInputNeverCrashes)

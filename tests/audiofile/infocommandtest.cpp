@@ -42,6 +42,8 @@ TEST(InfoCommand, ReportsPropertiesAndTagBlocksOfLameFiles)
     if (!QFileInfo::exists(nimbal()) || !testsupport::haveTool(QStringLiteral("lame")) ||
         !testsupport::haveTool(QStringLiteral("ffprobe")))
         GTEST_SKIP() << "nimbal, lame or ffprobe is missing";
+    const QString lame = lameVersion();
+    ASSERT_FALSE(lame.isEmpty());
     QTemporaryDir dir;
     const struct {
         QStringList args;
@@ -86,6 +88,9 @@ TEST(InfoCommand, ReportsPropertiesAndTagBlocksOfLameFiles)
                                   0.51 + tagSeconds)
                             << what;
                         EXPECT_NEAR(info[QStringLiteral("bitrate")].toDouble(), probedBitrate, e.vbr ? 2.0 : 0.5)
+                            << what;
+                        // The encoder with its whole version (3.100 has three digits).
+                        EXPECT_EQ(info[QStringLiteral("profile")].toString(), QStringLiteral("LAME ") + lame)
                             << what;
 
                         const QJsonObject tags = info[QStringLiteral("tags")].toObject();

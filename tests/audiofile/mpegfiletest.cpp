@@ -147,12 +147,15 @@ TEST(MPEGFile, EncoderIdentification)
         const char *profile;
     } cases[] = {
         {xingFrame(layout, 100, 41700, "LAME3.98") + frames(layout, 5), "LAME 3.98"},
+        {xingFrame(layout, 100, 41700, "LAME3.100") + frames(layout, 5), "LAME 3.100"},
+        {xingFrame(layout, 100, 41700, "LAME3.99r") + frames(layout, 5), "LAME 3.99"},
         {xingFrame(layout, 100, 41700, "LAME") + frames(layout, 5), "LAME"},
         {xingFrame(layout, 100, 41700, "GOGO") + frames(layout, 5), "GoGo"},
         {xingFrame(layout, 100, 41700, "") + frames(layout, 5), "Xing"},
         {vbriFrame(layout, 100, 41700) + frames(layout, 5), "FhG"},
         // Constant bitrate with the encoder's mark near the end of the file.
         {frames(layout, 10) + "LAME3.99.5" + QByteArray(200, 'U'), "LAME 3.99"},
+        {frames(layout, 10) + "LAME3.100" + QByteArray(200, 'U'), "LAME 3.100"},
         {frames(layout, 10) + "GOGO" + QByteArray(200, 'U'), "GoGo"},
     };
     for (const auto &c : cases) {

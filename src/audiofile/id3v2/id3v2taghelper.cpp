@@ -5,6 +5,8 @@
 #include <QList>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 QSet<QByteArray> makeSet(const char *AList)
 {
@@ -74,6 +76,13 @@ bool TID3v2TagHelper::IsTextFrame(const QByteArray &AID) { return textFrames().c
 bool TID3v2TagHelper::IsURLFrame(const QByteArray &AID) { return urlFrames().contains(AID); }
 bool TID3v2TagHelper::IsFastSkipFrame(const QByteArray &AID) { return fastSkipFrames().contains(AID); }
 bool TID3v2TagHelper::IsValidFrameID(const QByteArray &AID) { return validFrames().contains(AID); }
+bool TID3v2TagHelper::IsFrameIDSyntax(const QByteArray &AID)
+{
+    return AID.size() == 4 && std::all_of(AID.cbegin(), AID.cend(), [](char c) {
+               return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+           });
+}
+
 bool TID3v2TagHelper::IsRawKindFrame(const QByteArray &AID) { return rawKindFrames().contains(AID); }
 
 bool TID3v2TagHelper::IsExperimentalFrame(const QByteArray &AID)

@@ -16,6 +16,8 @@ public:
     static bool IsExperimentalFrame(const QByteArray &AID);
     static bool IsFastSkipFrame(const QByteArray &AID);
     static bool IsValidFrameID(const QByteArray &AID);
+    // Four characters, each A-Z or 0-9: shaped like a 2.3/2.4 frame ID, known or not.
+    static bool IsFrameIDSyntax(const QByteArray &AID);
     // Kept as raw frames and listed by kind: AENC ASPI COMR ENCR EQU2 GEOB GRID
     // LINK PRIV SEEK SIGN SYLT UFID USER.
     static bool IsRawKindFrame(const QByteArray &AID);

@@ -231,7 +231,10 @@ void TVexaAudioFileID3v2TagClass::LoadFromStream(QIODevice &AStream, const QStri
                 ReadFramesV22(body);
         } else {
             qsizetype at = 0;
-            if (FID3v2Header.ExtendedHeader()) {
+            // Some taggers set the extended-header flag with no extended header
+            // there: the frames start right behind the tag header, and what
+            // would be the extended header's size is the first frame's ID.
+            if (FID3v2Header.ExtendedHeader() && !TID3v2TagHelper::IsFrameIDSyntax(body.left(4))) {
                 if (FMajorVersion == 3)
                     at = 4 + qsizetype(TID3v2TagHelper::ReadBigEndian(body.left(4)));
                 else

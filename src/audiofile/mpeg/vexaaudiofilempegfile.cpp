@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -154,7 +155,7 @@ TMPEGVBRData TVexaAudioFileMPEGFile::ParseVBRHeader(const QByteArray &AData, qsi
         vbr.Frames = be32At(AData, AIndex + 8);
         vbr.Bytes = be32At(AData, AIndex + 12);
         vbr.Scale = byteAt(AData, AIndex + 119);
-        vbr.VendorID = AData.mid(AIndex + 120, 8);
+        vbr.VendorID = AData.mid(AIndex + 120, 9);
     } else if (bytesAre(AData, AIndex, "VBRI")) {
         vbr.Found = true;
         vbr.ID = "VBRI";
@@ -196,67 +197,85 @@ void TVexaAudioFileMPEGFile::FindEndOfFileVendor(QIODevice &AStream)
     const qint64 size = AStream.size();
     if (!AStream.seek(std::max<qint64>(0, size - kWindowSize)))
         return;
-    const QByteArray window = AStream.read(kWindowSize);
-    const qsizetype n = window.size();
-    for (qsizetype i = 0; i <= 2 * qsizetype(FFrame.Size); ++i) {
+    FVendorID = FindVendorInTail(AStream.read(kWindowSize), FFrame.Size);
+}
+
+QByteArray TVexaAudioFileMPEGFile::FindVendorInTail(const QByteArray &ATail, quint16 AFrameSize)
+{
+    const qsizetype n = ATail.size();
+    for (qsizetype i = 0; i <= 2 * qsizetype(AFrameSize); ++i) {
         const qsizetype start = n - i - 8;
         if (start < 0)
             break;
-        if (bytesAre(window, start, "LAME")) {
-            FVendorID = window.mid(start, 8);
-            return;
-        }
-        if (bytesAre(window, start, "GOGO")) {
-            FVendorID = "GOGO";
-            return;
-        }
+        // Nine characters hold a three-digit minor version ("LAME3.100").
+        if (bytesAre(ATail, start, "LAME"))
+            return ATail.mid(start, 9);
+        if (bytesAre(ATail, start, "GOGO"))
+            return QByteArrayLiteral("GOGO");
     }
+    return QByteArray();
 }
 
-int TVexaAudioFileMPEGFile::EncoderIndex() const
+int TVexaAudioFileMPEGFile::EncoderIndex(const TMPEGFrameData &AFrame, const TMPEGVBRData &AVBR,
+                                         const QByteArray &AEndVendor)
 {
-    if (!FFrame.Found)
+    if (!AFrame.Found)
         return 0;
-    if (FVBR.Found) {
+    if (AVBR.Found) {
         int result = 0;
-        const QByteArray vendor = FVBR.VendorID.left(4);
+        const QByteArray vendor = AVBR.VendorID.left(4);
         if (vendor == "GOGO" || vendor == "MPGE")
             result = 5;
         else if (vendor == "LAME")
             result = 3;
-        if (FVBR.ID == "Xing" && vendor != "LAME" && vendor != "GOGO" && vendor != "MPGE")
+        if (AVBR.ID == "Xing" && vendor != "LAME" && vendor != "GOGO" && vendor != "MPGE")
             result = 1;
-        if (FVBR.ID == "VBRI")
+        if (AVBR.ID == "VBRI")
             result = 2;
         return result;
     }
-    int result = FFrame.OriginalBit && FFrame.ProtectionBit ? 3 : 2;
-    if (TableBitrate(FFrame) <= 160 && FFrame.ModeID == 0)
+    int result = AFrame.OriginalBit && AFrame.ProtectionBit ? 3 : 2;
+    if (TableBitrate(AFrame) <= 160 && AFrame.ModeID == 0)
         result = 4;
-    if (FFrame.CopyrightBit && FFrame.OriginalBit && !FFrame.ProtectionBit)
+    if (AFrame.CopyrightBit && AFrame.OriginalBit && !AFrame.ProtectionBit)
         result = 1;
-    if (FFrame.Xing && FFrame.OriginalBit)
+    if (AFrame.Xing && AFrame.OriginalBit)
         result = 1;
-    if (FFrame.ModeID == 2 && FFrame.ProtectionBit)
+    if (AFrame.ModeID == 2 && AFrame.ProtectionBit)
         result = 6;
-    if (FVendorID.startsWith("LAME"))
+    if (AEndVendor.startsWith("LAME"))
         result = 3;
-    else if (FVendorID.startsWith("GOGO"))
+    else if (AEndVendor.startsWith("GOGO"))
         result = 5;
     return result;
 }
 
+QString TVexaAudioFileMPEGFile::EncoderName(int AIndex, const TMPEGVBRData &AVBR, const QByteArray &AEndVendor)
+{
+    if (AIndex < 0 || AIndex >= int(std::size(kEncoderText)))
+        return QString::fromLatin1(kEncoderText[0]);
+    QString text = QString::fromLatin1(kEncoderText[AIndex]);
+    const QString version = LAMEVersion(AEndVendor.isEmpty() ? AVBR.VendorID : AEndVendor);
+    if (AIndex == 3 && !version.isEmpty())
+        text += QLatin1Char(' ') + version;
+    return text;
+}
+
+QString TVexaAudioFileMPEGFile::LAMEVersion(const QByteArray &AVendor)
+{
+    const auto isDigit = [&](qsizetype i) {
+        return i < AVendor.size() && AVendor.at(i) >= '0' && AVendor.at(i) <= '9';
+    };
+    if (!(isDigit(4) && AVendor.size() > 5 && AVendor.at(5) == '.' && isDigit(6) && isDigit(7)))
+        return QString();
+    // "3.100" takes the ninth character too; a letter or dot there ("LAME3.99r",
+    // "LAME3.99.5") is no part of the number.
+    return QString::fromLatin1(AVendor.mid(4, isDigit(8) ? 5 : 4));
+}
+
 QString TVexaAudioFileMPEGFile::EncoderText() const
 {
-    const int index = EncoderIndex();
-    QString text = QString::fromLatin1(kEncoderText[index]);
-    QByteArray vendor = FVBR.VendorID;
-    if (!FVendorID.isEmpty())
-        vendor = FVendorID;
-    const auto isDigit = [&](int i) { return vendor.at(i) >= '0' && vendor.at(i) <= '9'; };
-    if (index == 3 && vendor.size() >= 8 && isDigit(4) && vendor.at(5) == '.' && isDigit(6) && isDigit(7))
-        text += QLatin1Char(' ') + QString::fromLatin1(vendor.mid(4, 4));
-    return text;
+    return EncoderName(EncoderIndex(), FVBR, FVendorID);
 }
 
 quint32 TVexaAudioFileMPEGFile::CalcBitrate() const

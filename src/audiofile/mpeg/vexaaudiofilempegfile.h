@@ -34,7 +34,7 @@ struct TMPEGVBRData {
     qint32 Frames = 0;
     qint32 Bytes = 0;
     quint8 Scale = 0;
-    QByteArray VendorID;  // the encoder tag after a Xing header, up to 8 characters
+    QByteArray VendorID;  // the encoder tag after a Xing header, up to 9 characters ("LAME3.100")
 };
 
 class TVexaAudioFileMPEGFile : public TVexaAbstractFile
@@ -51,7 +51,7 @@ public:
     const TMPEGFrameData &Frame() const { return FFrame; }
     const TMPEGVBRData &VBR() const { return FVBR; }
     quint16 FrameSize() const { return FFrame.Size; }
-    // The encoder tag found at the end of the file ("LAME3.99", "GOGO"), or empty.
+    // The encoder tag found at the end of the file ("LAME3.100", "GOGO"), or empty.
     QByteArray VendorID() const { return FVendorID; }
     qint64 ID3v2Size() const { return FID3v2Size; }
 
@@ -70,10 +70,23 @@ public:
     static int FrameLength(const TMPEGFrameData &AFrame);
     static int VBRHeaderOffset(const TMPEGFrameData &AFrame);
     // The Xing or VBRI header at AIndex of AData (Found false when neither);
-    // the vendor is the 8 bytes as they stand.
+    // the vendor is the 9 bytes of the encoder's version string as they stand.
     static TMPEGVBRData ParseVBRHeader(const QByteArray &AData, qsizetype AIndex);
-    // Index into the encoder table: 0 Unknown, 1 Xing, 2 FhG, 3 LAME, 4 Blade, 5 GoGo, 6 Shine.
-    int EncoderIndex() const;
+    // The encoder tag near the end of ATail, the last bytes of a file: "LAME" and
+    // the 5 characters behind it, or "GOGO"; looked for over two frames of
+    // AFrameSize bytes, backwards from the end. Empty when there is none.
+    static QByteArray FindVendorInTail(const QByteArray &ATail, quint16 AFrameSize);
+    // Index into the encoder table: 0 Unknown, 1 Xing, 2 FhG, 3 LAME, 4 Blade, 5 GoGo, 6 Shine;
+    // AEndVendor is the encoder tag of the file's end.
+    static int EncoderIndex(const TMPEGFrameData &AFrame, const TMPEGVBRData &AVBR, const QByteArray &AEndVendor);
+    int EncoderIndex() const { return EncoderIndex(FFrame, FVBR, FVendorID); }
+    // The encoder's name for an index of EncoderIndex; LAME's with the version of
+    // the vendor string (the end-of-file tag when there is one, else the VBR header's).
+    static QString EncoderName(int AIndex, const TMPEGVBRData &AVBR, const QByteArray &AEndVendor);
+    // The version in a LAME encoder tag: the digits, dot and digits within its
+    // first nine characters ("LAME3.100" gives "3.100", "LAME3.99r" gives "3.99");
+    // empty unless a digit, a dot and two digits follow "LAME".
+    static QString LAMEVersion(const QByteArray &AVendor);
 
 private:
     void ResetProperties();
