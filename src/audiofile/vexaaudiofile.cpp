@@ -431,15 +431,18 @@ qint64 TVexaAudioFile::AudioEndPosition() const
 {
     const bool ape = FAPEv2Tag->Exists();
     const bool lyrics = FLyrics3Tag->Exists();
+    qint64 end = ActiveFileClass()->FileSize();
     if (ape && lyrics)
-        return qMin(FAPEv2Tag->OffsetInStream(), FLyrics3Tag->OffsetInStream());
-    if (ape)
-        return FAPEv2Tag->OffsetInStream();
-    if (lyrics)
-        return FLyrics3Tag->OffsetInStream();
-    if (FID3v1Tag->Exists())
-        return FID3v1Tag->OffsetInStream();
-    return ActiveFileClass()->FileSize();
+        end = qMin(FAPEv2Tag->OffsetInStream(), FLyrics3Tag->OffsetInStream());
+    else if (ape)
+        end = FAPEv2Tag->OffsetInStream();
+    else if (lyrics)
+        end = FLyrics3Tag->OffsetInStream();
+    else if (FID3v1Tag->Exists())
+        end = FID3v1Tag->OffsetInStream();
+    // A leading tag that runs into the trailing ones leaves no audio, never
+    // an audio range that ends before it starts.
+    return qMax(end, AudioStartPosition());
 }
 
 void TVexaAudioFile::SetForceSaveContentsFromID3v2(bool AValue)

@@ -97,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!loaded)
             std::abort();  // the file exists and is readable
         // Positions must stay inside the file.
-        if (audio.AudioStartPosition() < 0 || audio.AudioEndPosition() > static_cast<qint64>(size))
+        if (audio.AudioStartPosition() < 0 || audio.AudioEndPosition() > static_cast<qint64>(size) ||
+            audio.AudioEndPosition() < audio.AudioStartPosition())
             std::abort();
         (void)audio.GetTags();
         (void)audio.PresentTags();

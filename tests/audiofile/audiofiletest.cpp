@@ -195,6 +195,20 @@ TEST_F(AudioFileTest, TagBlocksAndAudioPositionsInEveryCombination)
     }
 }
 
+// An ID3v2 tag whose size runs into the ID3v1 tag (a damaged file): no
+// audio between them, and a tag write keeps the file's bytes in order.
+TEST_F(AudioFileTest, ALeadingTagThatRunsIntoTheTrailingOnesLeavesNoAudio)
+{
+    // The tag claims 1000 bytes; the ID3v1 tag begins at 940.
+    const QString file = make(QStringLiteral("overlap.mp3"), id3v2Tag(1000).left(900) + QByteArray(40, '\0') + id3v1Tag());
+    TVexaAudioFile audio;
+    ASSERT_TRUE(audio.LoadFromFile(file));
+    ASSERT_TRUE(audio.ID3v2Tag()->Exists());
+    ASSERT_TRUE(audio.ID3v1Tag()->Exists());
+    EXPECT_EQ(audio.AudioEndPosition(), audio.AudioStartPosition());
+    EXPECT_EQ(audio.AudioDataSize(), 0);
+}
+
 TEST_F(AudioFileTest, ApplyTagsKeepsTheAudioBytes)
 {
     const QString bigID3v2 = make(QStringLiteral("big.ID32"), id3v2Tag(3000, "Grown"));
