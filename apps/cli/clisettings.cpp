@@ -2,6 +2,7 @@
 
 #include "core/orskregistryunit.h"
 #include "core/plixglobal.h"
+#include "join/outputformat.h"
 
 bool ApplySetOption(const QString &AKeyValue, QString *AError)
 {
@@ -13,10 +14,9 @@ bool ApplySetOption(const QString &AKeyValue, QString *AError)
     }
     const QString key = AKeyValue.left(eq);
     QString value = AKeyValue.mid(eq + 1);
-    // Keys the program reads without a default of their own.
-    static const QStringList optional = {QStringLiteral("MP3_VerboseGain"), QStringLiteral("FLAC_VerboseGain"),
-                                         QStringLiteral("OGG_VerboseGain"), QStringLiteral("WAVPACK_VerboseGain")};
-    if (!reg->PropertyExists(key) && !optional.contains(key)) {
+    // Also the keys the program reads without a default of their own.
+    const TFormatSetting *setting = TOutputFormat::FindSetting(key);
+    if (!reg->PropertyExists(key) && !(setting && !setting->HasDefault)) {
         *AError = QStringLiteral("unknown setting \"%1\"").arg(key);
         return false;
     }

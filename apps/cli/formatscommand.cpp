@@ -5,7 +5,7 @@
 #include "core/plixglobal.h"
 #include "join/encoderpresets.h"
 #include "join/encodersettings.h"
-#include "join/encodinghelpers.h"
+#include "join/outputformat.h"
 
 int RunFormatsCommand(const QStringList &args)
 {
@@ -19,9 +19,8 @@ int RunFormatsCommand(const QStringList &args)
     }
     const TEncodeParams settings = LoadEncoderSettings(*PlixGlobal()->Reg());
     // In the order of the window's format box.
-    for (TEncoderMode mode : {emToAAC, emToFLAC, emToM4A, emToMP3, emToMP4, emToMPC, emToOgg, emToWAVE,
-                              emToWAVPack, emToWMA})
-        CliOut(TEncodingHelpers::GetFileExtByType(mode).mid(1) + QStringLiteral(": ") +
-               GetEncoderSettingsDescription(mode, settings) + QLatin1Char('\n'));
+    for (const TOutputFormat *format : TOutputFormat::InBoxOrder())
+        CliOut(format->Cli() + QStringLiteral(": ") + GetEncoderSettingsDescription(format->Mode, settings) +
+               QLatin1Char('\n'));
     return ExitOk;
 }

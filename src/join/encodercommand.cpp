@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "encoderpresets.h"
+#include "outputformat.h"
 
 #include <QProcess>
 
@@ -18,36 +19,26 @@ QString safeName(const QString &APath)
     return APath.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + APath : APath;
 }
 
-const TAACEncodeParams &aacParams(const TEncodeParams &AParams)
-{
-    switch (AParams.EncoderMode) {
-    case emToMP4: return AParams.MP4EncodeParams;
-    case emToM4A: return AParams.M4AEncodeParams;
-    default: return AParams.AACEncodeParams;
-    }
-}
-
 } // namespace
 
 TEncoderCommand GetEncoderCommandLine(const TEncodeParams &AParams, const QString &ADestination)
 {
     TEncoderCommand c;
-    const QString dest = safeName(ADestination);
     c.OutputPath = ADestination;
+    const TOutputFormat *format = TOutputFormat::Find(AParams.EncoderMode);
+    if (!format)
+        return c;
+    const QString dest = safeName(ADestination);
+    c.Tag = QLatin1String(format->LogName);
+    if (format->Start != TEncoderStart::Process) {
+        c.Line = ADestination; // our own writers: the output path is all
+        return c;
+    }
     const QString dash = QStringLiteral("-");
     switch (AParams.EncoderMode) {
-    case emToWAVE:
-        c.Tag = QStringLiteral("ToWave");
-        c.Line = ADestination;
-        break;
-    case emToWMA:
-        c.Tag = QStringLiteral("ToWMA");
-        c.Line = ADestination;
-        break;
     case emToMP3: {
         const TMP3EncodeParams &p = AParams.MP3EncodeParams;
         const QString preset = p.CustomLameParams.isEmpty() ? p.LamePreset : p.CustomLameParams;
-        c.Tag = QStringLiteral("ToMP3");
         c.Program = p.LameLocation;
         c.Line = Format(QStringLiteral("%s %s - \"%s\""), {c.Program, preset, ADestination});
         c.Arguments = split(preset) << dash << dest;
@@ -55,7 +46,6 @@ TEncoderCommand GetEncoderCommandLine(const TEncodeParams &AParams, const QStrin
     }
     case emToFLAC: {
         const TFLACEncodeParams &p = AParams.FLACEncodeParams;
-        c.Tag = QStringLiteral("ToFLAC");
         c.Program = p.FLACLocation;
         const QString output = Format(QStringLiteral("-f -o \"%s\""), {ADestination});
         if (!p.CustomString.isEmpty()) {
@@ -70,7 +60,6 @@ TEncoderCommand GetEncoderCommandLine(const TEncodeParams &AParams, const QStrin
     }
     case emToOgg: {
         const TOggEncodeParams &p = AParams.OggEncodeParams;
-        c.Tag = QStringLiteral("ToOgg");
         c.Program = p.OggLocation;
         if (!p.CustomString.isEmpty()) {
             c.Line = Format(QStringLiteral("%s %s -o \"%s\" -"), {c.Program, p.CustomString, ADestination});
@@ -85,7 +74,6 @@ TEncoderCommand GetEncoderCommandLine(const TEncodeParams &AParams, const QStrin
     case emToMPC: {
         const TMPCEncodeParams &p = AParams.MPCEncodeParams;
         const QString part = p.CustomString.isEmpty() ? GetMPCPreset(p) : p.CustomString;
-        c.Tag = QStringLiteral("ToMPC");
         c.Program = p.MPCEncLocation;
         c.Line = Format(QStringLiteral("%s %s \"%s\""), {c.Program, part, ADestination});
         c.Arguments = split(part) << dest;
@@ -94,7 +82,6 @@ TEncoderCommand GetEncoderCommandLine(const TEncodeParams &AParams, const QStrin
     case emToWAVPack: {
         const TWAVPackEncodeParams &p = AParams.WAVPackEncodeParams;
         const QString part = p.CustomString.isEmpty() ? GetWAVPackPreset(p) : p.CustomString;
-        c.Tag = QStringLiteral("ToWAVPack");
         c.Program = p.WAVPackLocation;
         c.Line = Format(QStringLiteral("%s %s \"%s\""), {c.Program, part, ADestination});
         // Reading standard input, this encoder takes its output name with -o.
@@ -104,10 +91,7 @@ TEncoderCommand GetEncoderCommandLine(const TEncodeParams &AParams, const QStrin
     case emToAAC:
     case emToMP4:
     case emToM4A: {
-        const TAACEncodeParams &p = aacParams(AParams);
-        c.Tag = AParams.EncoderMode == emToAAC   ? QStringLiteral("ToAAC")
-                : AParams.EncoderMode == emToMP4 ? QStringLiteral("ToMP4")
-                                                 : QStringLiteral("ToM4A");
+        const TAACEncodeParams &p = GetAACEncodeParams(AParams, AParams.EncoderMode);
         c.Program = p.FAACLocation;
         const QString wrap = AParams.EncoderMode == emToAAC ? QString() : QStringLiteral(" -w");
         if (!p.CustomString.isEmpty()) {
@@ -123,7 +107,7 @@ TEncoderCommand GetEncoderCommandLine(const TEncodeParams &AParams, const QStrin
         }
         break;
     }
-    case emUnknown:
+    default:
         break;
     }
     return c;

@@ -127,6 +127,15 @@ QString GetAACQualityOption(const TAACEncodeParams &AParams)
                   {inTable(kAACValue, AParams.VBRQuality) ? kAACValue[AParams.VBRQuality] : 100});
 }
 
+const TAACEncodeParams &GetAACEncodeParams(const TEncodeParams &AParams, TEncoderMode AMode)
+{
+    switch (AMode) {
+    case emToMP4: return AParams.MP4EncodeParams;
+    case emToM4A: return AParams.M4AEncodeParams;
+    default: return AParams.AACEncodeParams;
+    }
+}
+
 QString GetEncoderSettingsDescription(TEncoderMode AMode, const TEncodeParams &ASettings)
 {
     switch (AMode) {
@@ -195,9 +204,7 @@ QString GetEncoderSettingsDescription(TEncoderMode AMode, const TEncodeParams &A
     case emToAAC:
     case emToMP4:
     case emToM4A: {
-        const TAACEncodeParams &p = AMode == emToAAC   ? ASettings.AACEncodeParams
-                                    : AMode == emToMP4 ? ASettings.MP4EncodeParams
-                                                       : ASettings.M4AEncodeParams;
+        const TAACEncodeParams &p = GetAACEncodeParams(ASettings, AMode);
         if (!p.CustomString.isEmpty())
             return QStringLiteral("Custom: ") + p.CustomString;
         return Format(QStringLiteral("%s kbps"),

@@ -12,6 +12,8 @@ QString GetLamePreset(const TMP3EncodeParams &AParams);
 QString GetMPCPreset(const TMPCEncodeParams &AParams);
 QString GetWAVPackPreset(const TWAVPackEncodeParams &AParams);
 QString GetAACQualityOption(const TAACEncodeParams &AParams);
+// The record of AMode among AAC, MP4 and M4A, which share one encoder (AAC's for other modes).
+const TAACEncodeParams &GetAACEncodeParams(const TEncodeParams &AParams, TEncoderMode AMode);
 
 // The MP3 constant bitrate for a preset index (kbit/s).
 int LameCBRBitrate(int APreset);

@@ -1,5 +1,6 @@
 #pragma once
-// The per-format encoder settings as the settings store keeps them.
+// The per-format encoder settings as the settings store keeps them: the keys
+// and fields are those of each output format's row (outputformat.h).
 #include "encodeparams.h"
 
 class TOrskRegistryUnit;

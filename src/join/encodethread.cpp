@@ -5,6 +5,7 @@
 #include "core/plixglobal.h"
 #include "core/safefilecopy.h"
 #include "encodinghelpers.h"
+#include "outputformat.h"
 #include "platform/decodestream.h"
 #include "platform/processencoder.h"
 #include "platform/wavfileencoder.h"
@@ -37,24 +38,32 @@ TEncodeThread::~TEncodeThread()
     FWmaWriter.reset();
 }
 
-QString TEncodeThread::ErrorCodeMessage(int ACode)
+QString TEncodeThread::ErrorCodeMessage(AudioError ACode)
 {
     switch (ACode) {
-    case 1: return QStringLiteral("There is insufficient memory.");
-    case 2: return QStringLiteral("The file could not be opened.");
-    case 6: return QStringLiteral("The sample format is not supported by the device/drivers.");
-    case 8: return QStringLiteral("BASS_Init has not been successfully called.");
-    case 20: return QStringLiteral("The length must be specified when streaming from memory.");
-    case 21: return QStringLiteral("Couldn't initialize 3D support for the stream.");
-    case 37:
+    case aeMemory: return QStringLiteral("There is insufficient memory.");
+    case aeFileOpen: return QStringLiteral("The file could not be opened.");
+    case aeFormat: return QStringLiteral("The sample format is not supported by the device/drivers.");
+    case aeInit: return QStringLiteral("BASS_Init has not been successfully called.");
+    case aeNoLength: return QStringLiteral("The length must be specified when streaming from memory.");
+    case aeNo3D: return QStringLiteral("Couldn't initialize 3D support for the stream.");
+    case aeNoSound:
         return QStringLiteral("Only decoding streams (BASS_STREAM_DECODE) are allowed when using the \"no sound\" device.");
-    case 41: return QStringLiteral("The file's format is not recognised/supported.");
-    case 42:
+    case aeFileForm: return QStringLiteral("The file's format is not recognised/supported.");
+    case aeSpeaker:
         return QStringLiteral("The device/drivers do not support the requested speaker(s), or you're attempting to assign a stereo stream to a mono speaker.");
-    case 44: return QStringLiteral("The file uses a codec that's not available/supported.");
-    case -1: return QStringLiteral("Some other mystery problem!");
-    default: return {};
+    case aeCodec: return QStringLiteral("The file uses a codec that's not available/supported.");
+    case aeUnknown: return QStringLiteral("Some other mystery problem!");
+    case aeOK:
+    case aeHandle:
+        break;
     }
+    return {}; // also for numbers that are no AudioError
+}
+
+QString TEncodeThread::ErrorCodeMessage(int ACode)
+{
+    return ErrorCodeMessage(static_cast<AudioError>(ACode));
 }
 
 void TEncodeThread::Pause()
@@ -112,9 +121,7 @@ QString TEncodeThread::SecondsText(double ASeconds) const
 void TEncodeThread::run()
 {
     FJoinedFilename.clear();
-    AddToLog(QStringLiteral("Start of encoding"));
-    AddToLog(QStringLiteral("BASS already running"));
-    AddToLog(QStringLiteral("Bass is inited"));
+    AddToLog(Format(QStringLiteral("Join of %d files into %s"), {FFileList.Count(), FEncodeParams.JoinedFilename}));
 
     FSourceSeconds = QList<double>(FFileList.Count(), 0.0);
     FSourcesWithAudio = 0;
@@ -123,7 +130,6 @@ void TEncodeThread::run()
     const QString ext = TEncodingHelpers::GetFileExtByType(FEncodeParams.EncoderMode);
 
     for (int i = 0; i < FFileList.Count(); ++i) {
-        AddToLog(QStringLiteral("Processing file: ") + QString::number(i + 1));
         FActiveIndex = i;
         FPauseEvent.Wait();
         FEncoderOperation = eoTranscoding;
@@ -131,32 +137,23 @@ void TEncodeThread::run()
 
         FSourceFile = FFileList.Filename(i);
         FActiveCDTrackIndex = FFileList.DatabaseID(i);
-        AddToLog(Format(QStringLiteral("source: %s, index: %d"), {FSourceFile, i}));
-        AddToLog(QStringLiteral("SourceContainsUnicode"));
+        AddToLog(Format(QStringLiteral("Source %d of %d: %s"), {i + 1, FFileList.Count(), FSourceFile}));
         FRenameNeeded = true;
 
         QString destination = FWorkFolder + TPlixGlobal::GetNewGUID() + ext;
-        AddToLog(QStringLiteral("DestFile(1): ") + destination);
-        AddToLog(QStringLiteral("DestFile(2): ") + destination);
-        AddToLog(QStringLiteral("DestFile(3): ") + destination);
         if (QFileInfo::exists(destination)) {
-            AddToLog(QStringLiteral("DestFile exists"));
             destination = TVexaClassHelper::GetUniqueFilename(destination);
-            AddToLog(QStringLiteral("DestFile(4): ") + destination);
+            AddToLog(QStringLiteral("Working output taken, using: ") + destination);
         }
         const QString source = FSourceFile;
         FFileList.SetCopyOriginalContents(
             i, QLatin1Char('.') + QFileInfo(source).suffix().toLower() == ext && !ext.isEmpty());
         FFileList.UpdateFilenames(i, destination, source);
 
-        AddToLog(QStringLiteral("Before get encoder string"));
         FEncoderString = GetEncoderCommandLine(FEncodeParams, destination);
-        AddToLog(FEncoderString.Tag);
-        AddToLog(QStringLiteral("After get encoder string"));
-        AddToLog(QStringLiteral("CmdLine: ") + FEncoderString.Line);
+        AddToLog(FEncoderString.Tag + QStringLiteral(": ") + FEncoderString.Line);
 
         FOrgSourceName = source;
-        AddToLog(QStringLiteral("OrgSourceName: ") + FOrgSourceName);
         // Decode from a private copy, so the source may change or go away meanwhile.
         // When the copy cannot be made, the source itself is read.
         const QString copy = TPlixGlobal::GetTempPath() + TPlixGlobal::GetNewGUID() + QLatin1Char('.') +
@@ -164,17 +161,14 @@ void TEncodeThread::run()
         QFile::remove(copy);
         const bool copied = QFileInfo(source).isFile() && QFile::copy(source, copy);
         FSourceFile = copied ? copy : source;
-        AddToLog(QStringLiteral("NewSourceName: ") + FOrgSourceName);
+        AddToLog(copied ? QStringLiteral("Decoding the copy ") + copy
+                        : QStringLiteral("Decoding the source itself (no copy could be made)"));
 
-        AddToLog(QStringLiteral("-->Start to encode file"));
         FEncodedFileName = destination;
         EncodeFile();
-        AddToLog(QStringLiteral("-->End of encode file: ") + destination);
 
-        if (copied) {
-            AddToLog(QStringLiteral("Delete temp sourcefile: ") + copy);
+        if (copied)
             QFile::remove(copy);
-        }
         FSourceFile = FOrgSourceName;
         if (Terminated())
             break;
@@ -194,21 +188,17 @@ void TEncodeThread::run()
 
 bool TEncodeThread::StartEncoder(const QString &ADestination)
 {
-    switch (FEncodeParams.EncoderMode) {
-    case emToWAVE:
+    const TOutputFormat *format = TOutputFormat::Find(FEncodeParams.EncoderMode);
+    if (!format)
+        return false;
+    switch (format->Start) {
+    case TEncoderStart::WavWriter:
         if (!FEncoder) {
             FEncoder = WavFileEncoder::Start(FChan.get(), ADestination);
             return FEncoder != nullptr;
         }
         break;
-    case emToMP3:
-    case emToFLAC:
-    case emToOgg:
-    case emToMPC:
-    case emToWAVPack:
-    case emToAAC:
-    case emToMP4:
-    case emToM4A:
+    case TEncoderStart::Process:
         if (!FEncoder) {
             if (!FEncoderString.HasProgram())
                 return false;
@@ -218,7 +208,7 @@ bool TEncodeThread::StartEncoder(const QString &ADestination)
             return FEncoder != nullptr;
         }
         break;
-    case emToWMA: {
+    case TEncoderStart::WmaWriter: {
         if (!FWmaWriter) {
             const TWMAEncodeParams &w = FEncodeParams.WMAEncodeParams;
             FWmaWriter = WmaWriter::Open(w.Frequency, w.Channels, w.IsCBR,
@@ -229,8 +219,6 @@ bool TEncodeThread::StartEncoder(const QString &ADestination)
         // The writer takes PCM in its own rate and channel count.
         return FChan->SetOutputFormat(FWmaWriter->Format());
     }
-    case emUnknown:
-        return false;
     }
     // An encoder runs: move it to this source (converted to the encoder's format).
     if (!FEncoder->SetChannel(FChan.get()))
@@ -244,7 +232,6 @@ void TEncodeThread::EncodeFile()
     const int i = FActiveIndex;
     FActiveSplitFile = 0;
     FFileList.SetModified(i, false);
-    AddToLog(QStringLiteral("EncodeFile::"));
 
     FChan = DecodeStream::Open(FSourceFile);
     if (!FChan) {
@@ -261,7 +248,7 @@ void TEncodeThread::EncodeFile()
     if (!StartEncoder(FEncodedFileName)) {
         FChan.reset();
         const QString text = QStringLiteral("Could not start encoder");
-        AddToLog(QStringLiteral("Res0: ") + text);
+        AddToLog(QStringLiteral("EncodeError: ") + text);
         AddError(text, text, FOrgSourceName);
         return;
     }
@@ -291,17 +278,17 @@ void TEncodeThread::EncodeFile()
                 case aeUnknown:
                     line = QStringLiteral("Some other mystery problem. File: %s");
                     item = QStringLiteral("Some other mystery problem");
-                    log = QStringLiteral("BASS_ERROR_UNKNOWN");
+                    log = QStringLiteral("writer error: unknown");
                     break;
                 case aeMemory:
                     line = QStringLiteral("There is insufficent memory. File: %s");
                     item = QStringLiteral("There is insufficent memory");
-                    log = QStringLiteral("BASS_ERROR_MEM");
+                    log = QStringLiteral("writer error: out of memory");
                     break;
                 case aeHandle:
                     line = QStringLiteral("The encoder handle is not valid. File: %s");
                     item = QStringLiteral("The encoder handle is not valid");
-                    log = QStringLiteral("BASS_ERROR_HANDLE");
+                    log = QStringLiteral("writer error: not a valid handle");
                     break;
                 default:
                     break;
@@ -312,12 +299,12 @@ void TEncodeThread::EncodeFile()
             case AudioEncoder::esStopped:
                 line = QStringLiteral("The encoder is not running. File: %s");
                 item = QStringLiteral("The encoder is not running");
-                log = QStringLiteral("BASS_ACTIVE_STOPPED");
+                log = QStringLiteral("encoder stopped");
                 break;
             case AudioEncoder::esPaused:
                 line = QStringLiteral("The encoder is paused. File: %s");
                 item = QStringLiteral("The encoder is paused");
-                log = QStringLiteral("BASS_ACTIVE_PAUSED");
+                log = QStringLiteral("encoder paused");
                 break;
             case AudioEncoder::esRunning:
                 break;
@@ -357,7 +344,7 @@ void TEncodeThread::EncodeFile()
     FChan.reset();
     if (FEncodeParams.InsertSilenceBetweenTracks > 0 && i < FFileList.Count() - 1)
         WriteSilence();
-    AddToLog(QStringLiteral("EncDone"));
+    AddToLog(QStringLiteral("Source done"));
 }
 
 void TEncodeThread::WriteSilence()
@@ -421,55 +408,31 @@ void TEncodeThread::StopEncoder()
 void TEncodeThread::RunGainTool()
 {
     FIsTrackGain = false;
-    struct GainTool {
-        bool run = false;
-        bool trackMode = false;
-        QString program;
-        QStringList trackArgs;
-        QStringList albumArgs;
-        QString pattern;
-        bool verbose = false;
-    } g;
-    const TEncodeParams &p = FEncodeParams;
-    switch (p.EncoderMode) {
-    case emToMP3:
-        g = {p.MP3EncodeParams.UseMP3Gain, p.MP3EncodeParams.UseMP3TrackGain, p.MP3EncodeParams.MP3GainPath,
-             {QStringLiteral("-r"), QStringLiteral("-c")}, {QStringLiteral("-a"), QStringLiteral("-c")},
-             QStringLiteral("*.mp3"), p.MP3EncodeParams.VerboseMP3Gain};
-        break;
-    case emToFLAC:
-        g = {p.FLACEncodeParams.UseFLACGain, true, p.FLACEncodeParams.MetaFlacPath,
-             {QStringLiteral("--add-replay-gain")}, {}, {}, p.FLACEncodeParams.VerboseFLACGain};
-        break;
-    case emToOgg:
-        g = {p.OggEncodeParams.UseVorbisGain, p.OggEncodeParams.UseVorbisTrackGain, p.OggEncodeParams.VorbisGainPath,
-             {}, {QStringLiteral("-a")}, QStringLiteral("*.ogg"), p.OggEncodeParams.VerboseVorbisGain};
-        break;
-    case emToWAVPack:
-        g = {p.WAVPackEncodeParams.UseWVPackGain, p.WAVPackEncodeParams.UseWVPackTrackGain,
-             p.WAVPackEncodeParams.WVPackGainPath, {}, {QStringLiteral("-a")}, QStringLiteral("*.wv"),
-             p.WAVPackEncodeParams.VerboseWVPackGain};
-        break;
-    default:
+    const TOutputFormat *format = TOutputFormat::Find(FEncodeParams.EncoderMode);
+    if (!format || !format->HasGainTool())
         return;
-    }
-    if (!g.run || FFileList.Count() == 0)
+    const TGainTool &gain = format->Gain;
+    if (!gain.Use(FEncodeParams) || FFileList.Count() == 0)
         return;
+    // A tool without an album mode always works file by file.
+    const bool trackMode = !gain.TrackMode || gain.TrackMode(FEncodeParams);
+    const QString program = gain.Path(FEncodeParams);
+    const bool verbose = gain.Verbose(FEncodeParams);
     // The tools change the files in place; their exit codes say nothing we act on.
     // Without a console to show, the verbose flag only adds the tool's output to the log.
-    auto runTool = [this, &g](const QStringList &AArgs) {
+    auto runTool = [this, &program, verbose](const QStringList &AArgs) {
         QProcess tool;
         tool.setProcessChannelMode(QProcess::MergedChannels);
-        tool.start(ProcessEncoder::ResolveProgram(g.program), AArgs);
+        tool.start(ProcessEncoder::ResolveProgram(program), AArgs);
         if (!tool.waitForStarted())
             return; // a tool that cannot be started is skipped
         tool.closeWriteChannel();
         tool.waitForFinished(-1);
-        if (g.verbose)
+        if (verbose)
             AddToLog(QString::fromLocal8Bit(tool.readAll()));
     };
     FEncoderOperation = eoNormalizing;
-    if (g.trackMode) {
+    if (trackMode) {
         FIsTrackGain = true;
         for (int i = 0; i < FFileList.Count(); ++i) {
             FCurrentFile = i;
@@ -478,17 +441,17 @@ void TEncodeThread::RunGainTool()
             // In a join only the working output exists among these names.
             const QString name = FFileList.OldFilename(i);
             if (QFileInfo::exists(name))
-                runTool(g.trackArgs + QStringList{name});
+                runTool(gain.TrackArguments() + QStringList{name});
         }
     } else {
         FPercent = 100;
         CallThreadMethod();
         const QDir folder = QFileInfo(FFileList.OldFilename(0)).absoluteDir();
         QStringList files;
-        for (const QString &name : folder.entryList({g.pattern}, QDir::Files, QDir::Name))
+        for (const QString &name : folder.entryList({format->GainFilePattern()}, QDir::Files, QDir::Name))
             files << folder.filePath(name);
         if (!files.isEmpty())
-            runTool(g.albumArgs + files);
+            runTool(gain.AlbumArguments() + files);
     }
 }
 

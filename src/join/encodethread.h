@@ -5,6 +5,7 @@
 #include "encodeparams.h"
 #include "encodercommand.h"
 #include "pausegate.h"
+#include "platform/audiolibrary.h"
 
 #include <QStringList>
 #include <QThread>
@@ -59,6 +60,7 @@ public:
     void GetEncodedFileNames(QStringList &AList) const;
     // The message for an audio layer error code when a source cannot be opened;
     // empty for codes without one.
+    static QString ErrorCodeMessage(AudioError ACode);
     static QString ErrorCodeMessage(int ACode);
 
 protected:

@@ -1,6 +1,7 @@
 #pragma once
 #include "encodeparams.h"
 
+// Shorthands for the most asked facts of an output format (outputformat.h).
 class TEncodingHelpers
 {
 public:

@@ -9,6 +9,7 @@
 #include "encodinghelpers.h"
 #include "i18n/orsktranslationengine.h"
 #include "i18n/texts.h"
+#include "outputformat.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -60,31 +61,25 @@ TEncodeParams JoinCommand::BuildEncodeParams(const TEncodeParams &ASettings, TEn
                                             int ASilenceSeconds, const QString &AEncoderFolder)
 {
     TEncodeParams p;
-    const QString f = AEncoderFolder;
     p.MP3EncodeParams = ASettings.MP3EncodeParams;
     p.MP3EncodeParams.LamePreset = GetLamePreset(ASettings.MP3EncodeParams);
     p.MP3EncodeParams.CustomLameParams.clear();
-    p.MP3EncodeParams.LameLocation = f + QStringLiteral("lame");
-    p.MP3EncodeParams.MP3GainPath = f + QStringLiteral("mp3gain");
     p.MPCEncodeParams = ASettings.MPCEncodeParams;
-    p.MPCEncodeParams.MPCEncLocation = f + QStringLiteral("mpcenc");
     p.OggEncodeParams = ASettings.OggEncodeParams;
-    p.OggEncodeParams.OggLocation = f + QStringLiteral("oggenc2");
-    p.OggEncodeParams.VorbisGainPath = f + QStringLiteral("VorbisGain");
     p.OggEncodeParams.VerboseVorbisGain = false;
     p.FLACEncodeParams = ASettings.FLACEncodeParams;
-    p.FLACEncodeParams.FLACLocation = f + QStringLiteral("flac");
-    p.FLACEncodeParams.MetaFlacPath = f + QStringLiteral("metaflac");
     p.WAVPackEncodeParams = ASettings.WAVPackEncodeParams;
-    p.WAVPackEncodeParams.WAVPackLocation = f + QStringLiteral("wavpack");
-    p.WAVPackEncodeParams.WVPackGainPath = f + QStringLiteral("wvgain");
     p.WMAEncodeParams = ASettings.WMAEncodeParams;
     p.AACEncodeParams = ASettings.AACEncodeParams;
-    p.AACEncodeParams.FAACLocation = f + QStringLiteral("faac");
     p.MP4EncodeParams = ASettings.MP4EncodeParams;
-    p.MP4EncodeParams.FAACLocation = f + QStringLiteral("faac");
     p.M4AEncodeParams = ASettings.M4AEncodeParams;
-    p.M4AEncodeParams.FAACLocation = f + QStringLiteral("faac");
+    // Every encoder and gain tool from the encoder folder, by the names the program uses.
+    for (const TOutputFormat &format : TOutputFormat::All()) {
+        if (format.EncoderPath)
+            format.EncoderPath(p) = AEncoderFolder + QLatin1String(format.EncoderTool);
+        if (format.HasGainTool())
+            format.Gain.Path(p) = AEncoderFolder + QLatin1String(format.Gain.Name);
+    }
     p.JoinedFilename = AResultFilename;
     p.JoinMode = true;
     p.InsertSilenceBetweenTracks = ASilenceSeconds;

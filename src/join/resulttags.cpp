@@ -4,14 +4,13 @@
 #include "core/format.h"
 #include "core/plixglobal.h"
 #include "core/tavlolog.h"
+#include "outputformat.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 
 namespace {
-
-enum class TTagTarget { None, VorbisOgg, M4A, WAV, VorbisFLAC, APE, ASF, MPEG };
 
 TTagTarget TargetOf(const QString &AFilename, bool AUseAPE2AndID3v2)
 {
@@ -22,23 +21,25 @@ TTagTarget TargetOf(const QString &AFilename, bool AUseAPE2AndID3v2)
                 return true;
         return false;
     };
-    if (is({".CDA"}))
-        return TTagTarget::None;
-    if (is({".OGG"}))
-        return TTagTarget::VorbisOgg;
-    if (is({".M4A", ".M4P", ".MP4", ".M4B"}))
-        return TTagTarget::M4A;
-    if (is({".WAV", ".WAVE"}))
-        return TTagTarget::WAV;
-    if (is({".FLAC", ".FLA"}))
-        return TTagTarget::VorbisFLAC;
-    if (is({".APE"}))
-        return TTagTarget::APE;
-    if (is({".WMA"}))
-        return TTagTarget::ASF;
-    if (is({".AAC", ".MPC", ".MP+", ".WV", ".WVC"}) || (AUseAPE2AndID3v2 && is({".MP3", ".MP2"})))
-        return TTagTarget::APE;
-    return TTagTarget::MPEG;
+    // An output format's extension says it; then the other names of the same
+    // containers and the types we only read. Anything else is taken as MPEG.
+    TTagTarget target = TTagTarget::MPEG;
+    if (const TOutputFormat *format = TOutputFormat::FromExtension(ext))
+        target = format->Tags;
+    else if (is({".CDA"}))
+        target = TTagTarget::None;
+    else if (is({".M4P", ".M4B"}))
+        target = TTagTarget::M4A;
+    else if (is({".WAVE"}))
+        target = TTagTarget::WAV;
+    else if (is({".FLA"}))
+        target = TTagTarget::VorbisFLAC;
+    else if (is({".APE", ".MP+", ".WVC"}))
+        target = TTagTarget::APE;
+    // MP3 and MP2 files take APEv2 instead when the user prefers it.
+    if (target == TTagTarget::MPEG && AUseAPE2AndID3v2 && is({".MP3", ".MP2"}))
+        target = TTagTarget::APE;
+    return target;
 }
 
 QString TargetName(TTagTarget ATarget)

@@ -11,7 +11,7 @@
 #include "i18n/texts.h"
 #include "join/encodersettings.h"
 #include "join/encoderpresets.h"
-#include "join/encodinghelpers.h"
+#include "join/outputformat.h"
 #include "join/joincommand.h"
 #include "mainlistmodel.h"
 #include "optionsform.h"
@@ -19,6 +19,7 @@
 #include "plixdialogs.h"
 #include "plixsummaryform.h"
 #include "smallprogressform.h"
+#include "tagpanel.h"
 #include "tavlostyle.h"
 #include "transcodeprogressform.h"
 #include "vexadragvirtualstringtree.h"
@@ -30,16 +31,13 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QFile>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
-#include <QSpinBox>
 #include <QSplitter>
 #include <QStyle>
 #include <QTimer>
@@ -57,11 +55,6 @@ TOrskRegistryUnit *reg()
     TPlixGlobal *g = PlixGlobal();
     return g ? g->Reg() : nullptr;
 }
-
-// Output format box positions, in the order of the box.
-const TEncoderMode kModeAtPosition[] = {emToAAC, emToFLAC, emToM4A, emToMP3, emToMP4,
-                                        emToMPC, emToOgg,  emToWAVE, emToWAVPack, emToWMA};
-constexpr int kModeCount = 10;
 
 // Default widths of the list's columns, in column order.
 const int kColumnWidths[TMainListModel::colCount] = {100, 100, 100, 100, 65, 65, 60, 60, 110, 65};
@@ -147,8 +140,6 @@ TTavloMainForm::TTavloMainForm(const TTavloMainFormHooks &AHooks, QWidget *APare
     FNoFilesCaption = Text(TMiscText::EmptyListCaption);
     FNoFilesDesc = Text(TMiscText::EmptyListHint);
     FList->SetEmptyTexts(FNoFilesCaption, FNoFilesDesc);
-    FYearEdit->setValue(-1);
-    FTrackEdit->setValue(-1);
     resize(980, 620);
     if (const TPlixGlobal *g = PlixGlobal())
         g->SetFormDimensions(this);
@@ -167,40 +158,49 @@ TTavloMainForm::~TTavloMainForm()
 void TTavloMainForm::CreateActions()
 {
     struct Def {
+        QAction *TTavloMainForm::*member;
         const char *name;
         const char *icon;
         QStyle::StandardPixmap fallback;
         QKeySequence keys;
         void (TTavloMainForm::*slot)();
     };
+    using T = TTavloMainForm;
     const Def defs[] = {
-        {"AddFilesAction", "list-add", QStyle::SP_FileIcon, QKeySequence(Qt::Key_Insert),
-         &TTavloMainForm::AddFilesActionExecute},
-        {"AddFoldersAction", "folder-new", QStyle::SP_DirIcon, QKeySequence(Qt::CTRL | Qt::Key_Insert),
-         &TTavloMainForm::AddFoldersActionExecute},
-        {"RemoveAction", "list-remove", QStyle::SP_TrashIcon, QKeySequence(Qt::Key_Delete),
-         &TTavloMainForm::RemoveActionExecute},
-        {"AnalyseAction", "system-search", QStyle::SP_FileDialogContentsView, QKeySequence(), nullptr},
-        {"PropertiesAction", "document-properties", QStyle::SP_FileDialogInfoView,
+        {&T::FAddFilesAction, "AddFilesAction", "list-add", QStyle::SP_FileIcon, QKeySequence(Qt::Key_Insert),
+         &T::AddFilesActionExecute},
+        {&T::FAddFoldersAction, "AddFoldersAction", "folder-new", QStyle::SP_DirIcon,
+         QKeySequence(Qt::CTRL | Qt::Key_Insert), &T::AddFoldersActionExecute},
+        {&T::FRemoveAction, "RemoveAction", "list-remove", QStyle::SP_TrashIcon, QKeySequence(Qt::Key_Delete),
+         &T::RemoveActionExecute},
+        {&T::FAnalyseAction, "AnalyseAction", "system-search", QStyle::SP_FileDialogContentsView, QKeySequence(),
+         nullptr},
+        {&T::FPropertiesAction, "PropertiesAction", "document-properties", QStyle::SP_FileDialogInfoView,
          QKeySequence(Qt::CTRL | Qt::Key_P), nullptr},
-        {"OptionsAction", "preferences-system", QStyle::SP_FileDialogDetailedView,
-         QKeySequence(Qt::CTRL | Qt::Key_O), &TTavloMainForm::OptionsActionExecute},
-        {"WebsiteAction", "internet-web-browser", QStyle::SP_DriveNetIcon, QKeySequence(), nullptr},
-        {"SelectAllAction", "edit-select-all", QStyle::SP_DialogApplyButton, QKeySequence(), nullptr},
-        {"ClearSelectionAction", "edit-clear", QStyle::SP_DialogResetButton, QKeySequence(), nullptr},
-        {"MoveUpAction", "go-up", QStyle::SP_ArrowUp, QKeySequence(), nullptr},
-        {"MoveDownAction", "go-down", QStyle::SP_ArrowDown, QKeySequence(), nullptr},
-        {"JoinAction", "media-record", QStyle::SP_MediaPlay, QKeySequence(), &TTavloMainForm::JoinActionExecute},
-        {"EncoderOptionsAction", "configure", QStyle::SP_FileDialogDetailedView, QKeySequence(),
-         &TTavloMainForm::EncoderOptionsActionExecute},
-        {"StopThreadAction", "process-stop", QStyle::SP_BrowserStop, QKeySequence(),
-         &TTavloMainForm::StopThreadActionExecute},
-        {"MinimizeAction", "go-down", QStyle::SP_TitleBarMinButton, QKeySequence(),
-         &TTavloMainForm::MinimizeActionExecute},
-        {"ChangeDestFilenameAction", "", QStyle::SP_DirOpenIcon, QKeySequence(), nullptr},
+        {&T::FOptionsAction, "OptionsAction", "preferences-system", QStyle::SP_FileDialogDetailedView,
+         QKeySequence(Qt::CTRL | Qt::Key_O), &T::OptionsActionExecute},
+        {&T::FWebsiteAction, "WebsiteAction", "internet-web-browser", QStyle::SP_DriveNetIcon, QKeySequence(),
+         nullptr},
+        {&T::FSelectAllAction, "SelectAllAction", "edit-select-all", QStyle::SP_DialogApplyButton, QKeySequence(),
+         nullptr},
+        {&T::FClearSelectionAction, "ClearSelectionAction", "edit-clear", QStyle::SP_DialogResetButton,
+         QKeySequence(), nullptr},
+        {&T::FMoveUpAction, "MoveUpAction", "go-up", QStyle::SP_ArrowUp, QKeySequence(), nullptr},
+        {&T::FMoveDownAction, "MoveDownAction", "go-down", QStyle::SP_ArrowDown, QKeySequence(), nullptr},
+        {&T::FJoinAction, "JoinAction", "media-record", QStyle::SP_MediaPlay, QKeySequence(),
+         &T::JoinActionExecute},
+        {&T::FEncoderOptionsAction, "EncoderOptionsAction", "configure", QStyle::SP_FileDialogDetailedView,
+         QKeySequence(), &T::EncoderOptionsActionExecute},
+        {&T::FStopThreadAction, "StopThreadAction", "process-stop", QStyle::SP_BrowserStop, QKeySequence(),
+         &T::StopThreadActionExecute},
+        {&T::FMinimizeAction, "MinimizeAction", "go-down", QStyle::SP_TitleBarMinButton, QKeySequence(),
+         &T::MinimizeActionExecute},
+        {&T::FChangeDestFilenameAction, "ChangeDestFilenameAction", "", QStyle::SP_DirOpenIcon, QKeySequence(),
+         nullptr},
     };
     for (const Def &d : defs) {
         auto *action = new QAction(this);
+        this->*d.member = action;
         action->setObjectName(QString::fromLatin1(d.name));
         action->setIcon(TTavloStyle::Icon(d.icon, d.fallback));
         if (!d.keys.isEmpty()) {
@@ -210,14 +210,14 @@ void TTavloMainForm::CreateActions()
         if (d.slot)
             connect(action, &QAction::triggered, this, d.slot);
     }
-    connect(Action(QStringLiteral("WebsiteAction")), &QAction::triggered, this,
+    connect(FWebsiteAction, &QAction::triggered, this,
             [] { TPlixGlobal::ExecuteDocument(TPlixGlobal::GetAppSiteURL()); });
-    connect(Action(QStringLiteral("PropertiesAction")), &QAction::triggered, this, [this] {
+    connect(FPropertiesAction, &QAction::triggered, this, [this] {
         const int row = FList->FirstSelectedIndex();
         if (row >= 0 && FHooks.ShowProperties)
             FHooks.ShowProperties(this, FModel->Entry(row).Filename);
     });
-    connect(Action(QStringLiteral("AnalyseAction")), &QAction::triggered, this, [this] {
+    connect(FAnalyseAction, &QAction::triggered, this, [this] {
         // The selected rows, or all rows when none is selected.
         QStringList files;
         const QList<int> rows = FList->SelectedRows();
@@ -229,19 +229,17 @@ void TTavloMainForm::CreateActions()
         if (FHooks.Analyse)
             FHooks.Analyse(this, files);
     });
-    connect(Action(QStringLiteral("SelectAllAction")), &QAction::triggered, this, [this] { FList->selectAll(); });
-    connect(Action(QStringLiteral("ClearSelectionAction")), &QAction::triggered, this,
-            [this] { FList->SelectNone(); });
-    connect(Action(QStringLiteral("MoveUpAction")), &QAction::triggered, this, [this] { FList->MoveSelectionUp(); });
-    connect(Action(QStringLiteral("MoveDownAction")), &QAction::triggered, this,
-            [this] { FList->MoveSelectionDown(); });
+    connect(FSelectAllAction, &QAction::triggered, this, [this] { FList->selectAll(); });
+    connect(FClearSelectionAction, &QAction::triggered, this, [this] { FList->SelectNone(); });
+    connect(FMoveUpAction, &QAction::triggered, this, [this] { FList->MoveSelectionUp(); });
+    connect(FMoveDownAction, &QAction::triggered, this, [this] { FList->MoveSelectionDown(); });
     // Windows that come from other parts of the program show only when present.
-    Action(QStringLiteral("AddFoldersAction"))->setVisible(static_cast<bool>(FHooks.AddFolder));
-    Action(QStringLiteral("AnalyseAction"))->setVisible(static_cast<bool>(FHooks.Analyse));
-    Action(QStringLiteral("PropertiesAction"))->setVisible(static_cast<bool>(FHooks.ShowProperties));
-    Action(QStringLiteral("EncoderOptionsAction"))->setVisible(static_cast<bool>(FHooks.EncoderSettings));
-    for (const char *name : {"AddFilesAction", "AddFoldersAction", "RemoveAction", "OptionsAction"})
-        addAction(Action(QString::fromLatin1(name))); // keys work from anywhere in the window
+    FAddFoldersAction->setVisible(static_cast<bool>(FHooks.AddFolder));
+    FAnalyseAction->setVisible(static_cast<bool>(FHooks.Analyse));
+    FPropertiesAction->setVisible(static_cast<bool>(FHooks.ShowProperties));
+    FEncoderOptionsAction->setVisible(static_cast<bool>(FHooks.EncoderSettings));
+    // Keys work from anywhere in the window.
+    addActions({FAddFilesAction, FAddFoldersAction, FRemoveAction, FOptionsAction});
 }
 
 QAction *TTavloMainForm::Action(const QString &AName) const
@@ -257,13 +255,12 @@ void TTavloMainForm::CreateToolBar()
     FToolBar->setFloatable(false);
     FToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     FToolBar->setIconSize(QSize(24, 24));
-    for (const char *name : {"AddFoldersAction", "AddFilesAction", "RemoveAction", "AnalyseAction",
-                             "PropertiesAction", "OptionsAction"})
-        FToolBar->addAction(Action(QString::fromLatin1(name)));
+    FToolBar->addActions(
+        {FAddFoldersAction, FAddFilesAction, FRemoveAction, FAnalyseAction, FPropertiesAction, FOptionsAction});
     auto *spacer = new QWidget(FToolBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     FToolBar->addWidget(spacer);
-    FToolBar->addAction(Action(QStringLiteral("WebsiteAction")));
+    FToolBar->addAction(FWebsiteAction);
     addToolBar(Qt::TopToolBarArea, FToolBar);
 }
 
@@ -330,25 +327,6 @@ protected:
     }
 };
 
-// Year and Track: emptying the box means "none" (-1), shown empty.
-class TTagNumberBox : public QSpinBox
-{
-public:
-    using QSpinBox::QSpinBox;
-
-protected:
-    QValidator::State validate(QString &AInput, int &APos) const override
-    {
-        if (AInput.trimmed().isEmpty())
-            return QValidator::Acceptable;
-        return QSpinBox::validate(AInput, APos);
-    }
-    int valueFromText(const QString &AText) const override
-    {
-        return AText.trimmed().isEmpty() ? minimum() : QSpinBox::valueFromText(AText);
-    }
-};
-
 } // namespace
 
 QWidget *TTavloMainForm::CreateSidePanel()
@@ -376,8 +354,8 @@ QWidget *TTavloMainForm::CreateSidePanel()
     encodeToLabel->setObjectName(QStringLiteral("EncodeToLabel"));
     FEncodeToComboBox = new QComboBox(panel);
     FEncodeToComboBox->setObjectName(QStringLiteral("EncodeToComboBox"));
-    for (TEncoderMode mode : kModeAtPosition)
-        FEncodeToComboBox->addItem(TEncodingHelpers::GetOutputFormatName(mode));
+    for (const TOutputFormat *format : TOutputFormat::InBoxOrder())
+        FEncodeToComboBox->addItem(format->Name());
     encodeToLabel->setBuddy(FEncodeToComboBox);
     FSettingsDescriptionLabel = new QLabel(panel);
     FSettingsDescriptionLabel->setObjectName(QStringLiteral("SettingsDescriptionLabel"));
@@ -385,7 +363,7 @@ QWidget *TTavloMainForm::CreateSidePanel()
     FSettingsDescriptionLabel->setEnabled(false);
     auto *encoderOptionsButton = new QPushButton(panel);
     encoderOptionsButton->setObjectName(QStringLiteral("EncoderOptionsButton"));
-    bindButton(encoderOptionsButton, Action(QStringLiteral("EncoderOptionsAction")));
+    bindButton(encoderOptionsButton, FEncoderOptionsAction);
     FPostAnalyseCheckBox = new QCheckBox(panel);
     FPostAnalyseCheckBox->setObjectName(QStringLiteral("PostAnalyseCheckBox"));
     FGenerateCueCheckBox = new QCheckBox(panel);
@@ -398,8 +376,8 @@ QWidget *TTavloMainForm::CreateSidePanel()
     QFont bold = joinButton->font();
     bold.setBold(true);
     joinButton->setFont(bold);
-    joinButton->setIcon(Action(QStringLiteral("JoinAction"))->icon());
-    bindButton(joinButton, Action(QStringLiteral("JoinAction")));
+    joinButton->setIcon(FJoinAction->icon());
+    bindButton(joinButton, FJoinAction);
     output->addWidget(encodeToLabel);
     output->addWidget(FEncodeToComboBox);
     output->addWidget(FSettingsDescriptionLabel);
@@ -413,56 +391,11 @@ QWidget *TTavloMainForm::CreateSidePanel()
 
     // Tag panel.
     layout->addWidget(panelCaption("TagPanelLabel", panel)->parentWidget());
-    auto *form = new QFormLayout;
-    form->setContentsMargins(10, 8, 10, 8);
-    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    const auto row = [&](const char *ALabel, QWidget *AField) {
-        auto *l = new QLabel(panel);
-        l->setObjectName(QString::fromLatin1(ALabel));
-        l->setBuddy(AField);
-        form->addRow(l, AField);
-    };
-    const auto edit = [&](const char *AName) {
-        auto *e = new QLineEdit(panel);
-        e->setObjectName(QString::fromLatin1(AName));
-        e->setClearButtonEnabled(true);
-        connect(e, &QLineEdit::returnPressed, this, [this, e] { TitleEditExit(e); });
-        e->installEventFilter(this); // leaving the edit, changed or not
-        return e;
-    };
-    const auto number = [&](const char *AName, int AMax) {
-        auto *s = new TTagNumberBox(panel);
-        s->setObjectName(QString::fromLatin1(AName));
-        s->setRange(-1, AMax);
-        s->setSpecialValueText(QStringLiteral(" ")); // -1: empty
-        return s;
-    };
-    FTitleEdit = edit("TitleEdit");
-    FArtistEdit = edit("ArtistEdit");
-    FAlbumEdit = edit("AlbumEdit");
-    FGenreEdit = edit("GenreEdit");
-    FYearEdit = number("YearEdit", 9999);
-    FTrackEdit = number("TrackEdit", 9999);
-    FCommentEdit = edit("CommentEdit");
-    row("TitleLabel", FTitleEdit);
-    row("ArtistLabel", FArtistEdit);
-    row("AlbumLabel", FAlbumEdit);
-    row("GenreLabel", FGenreEdit);
-    row("YearLabel", FYearEdit);
-    row("TrackLabel", FTrackEdit);
-    row("CommentLabel", FCommentEdit);
-    layout->addLayout(form);
-    FCapitalizeCheckBox = new QCheckBox(panel);
-    FCapitalizeCheckBox->setObjectName(QStringLiteral("CapitalizeCheckBox"));
-    FCapitalizeCheckBox->setVisible(static_cast<bool>(FHooks.DoCapitalize));
-    auto *capital = new QHBoxLayout;
-    capital->setContentsMargins(10, 0, 10, 0);
-    capital->addWidget(FCapitalizeCheckBox);
-    layout->addLayout(capital);
+    FTagPanel = new TTagPanel(FHooks.DoCapitalize, panel);
+    layout->addWidget(FTagPanel);
     layout->addStretch(1);
     // Check boxes may not shrink below their text.
-    for (QCheckBox *box : {FPostAnalyseCheckBox, FGenerateCueCheckBox, FCapitalizeCheckBox})
+    for (QCheckBox *box : {FPostAnalyseCheckBox, FGenerateCueCheckBox})
         box->setSizePolicy(QSizePolicy::Minimum, box->sizePolicy().verticalPolicy());
     scroll->setWidget(panel);
     panel->installEventFilter(scroll);
@@ -473,27 +406,22 @@ void TTavloMainForm::CreateContextMenu()
 {
     FContextMenu = new QMenu(this);
     FContextMenu->setObjectName(QStringLiteral("ListContextMenu"));
-    const auto add = [this](const char *AName) { FContextMenu->addAction(Action(QString::fromLatin1(AName))); };
-    add("AddFoldersAction");
-    add("AddFilesAction");
+    FContextMenu->addActions({FAddFoldersAction, FAddFilesAction});
     FContextMenu->addSeparator();
-    add("SelectAllAction");
-    add("ClearSelectionAction");
+    FContextMenu->addActions({FSelectAllAction, FClearSelectionAction});
     FContextMenu->addSeparator();
-    add("MoveUpAction");
-    add("MoveDownAction");
+    FContextMenu->addActions({FMoveUpAction, FMoveDownAction});
     FContextMenu->addSeparator();
-    add("RemoveAction");
+    FContextMenu->addAction(FRemoveAction);
     FContextMenu->addSeparator();
-    add("AnalyseAction");
-    add("PropertiesAction");
+    FContextMenu->addActions({FAnalyseAction, FPropertiesAction});
 }
 
 void TTavloMainForm::InitAudioLibrary()
 {
-    FBASSInited = AudioLibrary::Init();
-    if (!FBASSInited)
-        TPlixDialogs::ShowError(this, QStringLiteral("Could not init BASS. Error: ")
+    FAudioLibraryReady = AudioLibrary::Init();
+    if (!FAudioLibraryReady)
+        TPlixDialogs::ShowError(this, QStringLiteral("Could not start the audio library. Error: ")
                                           + Format(QStringLiteral("%d"), {AudioLibrary::LastError()}));
 }
 
@@ -503,15 +431,15 @@ void TTavloMainForm::UpdateActions()
 {
     const QList<int> rows = FList->SelectedRows();
     const int count = FModel->rowCount();
-    Action(QStringLiteral("RemoveAction"))->setEnabled(!rows.isEmpty());
-    Action(QStringLiteral("PropertiesAction"))->setEnabled(rows.size() == 1);
-    Action(QStringLiteral("AnalyseAction"))->setEnabled(count > 0);
-    Action(QStringLiteral("MoveUpAction"))->setEnabled(!rows.isEmpty() && rows.constFirst() > 0);
-    Action(QStringLiteral("MoveDownAction"))->setEnabled(!rows.isEmpty() && rows.constLast() < count - 1);
-    Action(QStringLiteral("SelectAllAction"))->setEnabled(count > 0);
-    Action(QStringLiteral("ClearSelectionAction"))->setEnabled(!rows.isEmpty());
+    FRemoveAction->setEnabled(!rows.isEmpty());
+    FPropertiesAction->setEnabled(rows.size() == 1);
+    FAnalyseAction->setEnabled(count > 0);
+    FMoveUpAction->setEnabled(!rows.isEmpty() && rows.constFirst() > 0);
+    FMoveDownAction->setEnabled(!rows.isEmpty() && rows.constLast() < count - 1);
+    FSelectAllAction->setEnabled(count > 0);
+    FClearSelectionAction->setEnabled(!rows.isEmpty());
     // A cancelled join winds down its current source before another can start.
-    Action(QStringLiteral("JoinAction"))->setEnabled(!FJoin || !FJoin->IsRunning());
+    FJoinAction->setEnabled(!FJoin || !FJoin->IsRunning());
 }
 
 QString TTavloMainForm::HeaderLineText() const
@@ -525,7 +453,7 @@ QString TTavloMainForm::HeaderLineText() const
 void TTavloMainForm::UpdateHeaderLine()
 {
     FHeaderLabel->setText(HeaderLineText());
-    Action(QStringLiteral("AnalyseAction"))->setEnabled(FModel->rowCount() > 0);
+    FAnalyseAction->setEnabled(FModel->rowCount() > 0);
 }
 
 // --- adding files ------------------------------------------------------------------
@@ -608,14 +536,6 @@ bool TTavloMainForm::AddItems(const QStringList &AItems, bool ADropRules, int AI
 
 bool TTavloMainForm::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
-    // Leaving an edit, but not for a moment (its own context menu, another window).
-    if (AEvent->type() == QEvent::FocusOut
-        && static_cast<QFocusEvent *>(AEvent)->reason() != Qt::PopupFocusReason
-        && static_cast<QFocusEvent *>(AEvent)->reason() != Qt::ActiveWindowFocusReason) {
-        for (QLineEdit *edit : {FTitleEdit, FArtistEdit, FAlbumEdit, FGenreEdit, FCommentEdit})
-            if (AWatched == edit)
-                TitleEditExit(edit);
-    }
     // While files are being added, the main window takes no input (the
     // progress window stays usable).
     if (FAddJob && AWatched->isWidgetType()) {
@@ -703,48 +623,26 @@ void TTavloMainForm::RemoveActionExecute()
 
 void TTavloMainForm::PrefillTagPanel()
 {
-    TResultTagValues values = TagValues();
-    TTavloHelper::PrefillTagValues(FModel->Entries(), values);
-    FAlbumEdit->setText(values.Album);
-    FGenreEdit->setText(values.Genre);
-    FYearEdit->setValue(qMax(-1, values.Year));
-}
-
-void TTavloMainForm::TitleEditExit(QLineEdit *AEdit)
-{
-    if (!AEdit || !FHooks.DoCapitalize)
-        return;
-    const QString text = FHooks.DoCapitalize(AEdit->text(), FCapitalizeCheckBox->isChecked());
-    if (text != AEdit->text())
-        AEdit->setText(text);
+    FTagPanel->Prefill(FModel->Entries());
 }
 
 TResultTagValues TTavloMainForm::TagValues() const
 {
-    TResultTagValues t;
-    t.Title = FTitleEdit->text();
-    t.Artist = FArtistEdit->text();
-    t.Album = FAlbumEdit->text();
-    t.Genre = FGenreEdit->text();
-    t.Comment = FCommentEdit->text();
-    t.Year = FYearEdit->value();
-    t.Track = FTrackEdit->value();
-    return t;
+    return FTagPanel->Values();
 }
 
 // --- output panel ------------------------------------------------------------------------
 
 TEncoderMode TTavloMainForm::ModeAtPosition(int APosition)
 {
-    return APosition >= 0 && APosition < kModeCount ? kModeAtPosition[APosition] : emUnknown;
+    const TOutputFormat *format = TOutputFormat::AtBoxPosition(APosition);
+    return format ? format->Mode : emUnknown;
 }
 
 int TTavloMainForm::PositionOfMode(TEncoderMode AMode)
 {
-    for (int i = 0; i < kModeCount; ++i)
-        if (kModeAtPosition[i] == AMode)
-            return i;
-    return -1;
+    const TOutputFormat *format = TOutputFormat::Find(AMode);
+    return format ? format->BoxPosition : -1;
 }
 
 TEncoderMode TTavloMainForm::ActiveEncoderMode() const
@@ -757,7 +655,7 @@ void TTavloMainForm::EncodeToComboBoxChange()
     const TEncoderMode mode = ActiveEncoderMode();
     // The analysis needs its analyser; the box's state counts while it is hidden.
     FPostAnalyseCheckBox->setVisible((mode == emToMP3 || mode == emToFLAC) && FHooks.AnalyseResultFile);
-    Action(QStringLiteral("EncoderOptionsAction"))->setEnabled(mode != emToWAVE);
+    FEncoderOptionsAction->setEnabled(mode != emToWAVE);
     FSettingsDescriptionLabel->setText(GetEncoderSettingsDescription(mode, FEncoderSettings));
 }
 
@@ -780,15 +678,15 @@ void TTavloMainForm::LoadSettings()
         return;
     }
     const int position = r->GetInteger(QStringLiteral("ActiveEncoderType"), -1);
-    FEncodeToComboBox->setCurrentIndex(position >= 0 && position < kModeCount ? position : 4);
+    FEncodeToComboBox->setCurrentIndex(ModeAtPosition(position) != emUnknown ? position : 4);
     FPostAnalyseCheckBox->setChecked(r->GetBoolean(QStringLiteral("PostAnalyse")));
     FGenerateCueCheckBox->setChecked(r->GetBoolean(QStringLiteral("GenerateCueFile")));
-    FCapitalizeCheckBox->setChecked(r->GetBoolean(QStringLiteral("CapitalizeWords")));
+    FTagPanel->SetCapitalizeWords(r->GetBoolean(QStringLiteral("CapitalizeWords")));
     const int width = r->GetInteger(QStringLiteral("TavloRightSidebarWidth"), 236);
     FSplitter->setSizes({qMax(200, 980 - width), qMax(200, width)});
     FEncoderSettings = LoadEncoderSettings(*r);
     LoadColumns();
-    Action(QStringLiteral("EncoderOptionsAction"))->setEnabled(ActiveEncoderMode() != emToWAVE);
+    FEncoderOptionsAction->setEnabled(ActiveEncoderMode() != emToWAVE);
     EncodeToComboBoxChange();
 }
 
@@ -802,7 +700,7 @@ void TTavloMainForm::SaveSettings()
     r->SetBoolean(QStringLiteral("GenerateCueFile"), FGenerateCueCheckBox->isChecked());
     if (FSplitter->sizes().size() == 2)
         r->SetInteger(QStringLiteral("TavloRightSidebarWidth"), FSplitter->sizes().at(1));
-    r->SetBoolean(QStringLiteral("CapitalizeWords"), FCapitalizeCheckBox->isChecked());
+    r->SetBoolean(QStringLiteral("CapitalizeWords"), FTagPanel->CapitalizeWords());
     SaveEncoderSettings(*r, FEncoderSettings);
     SaveColumns();
 }
@@ -886,8 +784,7 @@ void TTavloMainForm::OnProgressChanged(const JoinProgressView &AView)
     if (!FProgressForm) {
         FProgressForm = new TTranscodeProgressForm(this);
         FProgressForm->setWindowModality(Qt::ApplicationModal);
-        FProgressForm->AttachActions(Action(QStringLiteral("StopThreadAction")),
-                                     Action(QStringLiteral("MinimizeAction")));
+        FProgressForm->AttachActions(FStopThreadAction, FMinimizeAction);
     }
     FProgressForm->Apply(AView);
     // The window title stands in for the taskbar's progress.

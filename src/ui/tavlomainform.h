@@ -16,15 +16,14 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPushButton;
-class QSpinBox;
 class QSplitter;
 class QToolBar;
 class TAddFilesJob;
 class TMainListModel;
 class TSmallProgressForm;
+class TTagPanel;
 class TTranscodeProgressForm;
 class TVexaDragVirtualStringTree;
 
@@ -64,13 +63,13 @@ public:
     void MinimizeActionExecute();
     void EncoderOptionsActionExecute();
     void EncodeToComboBoxChange();
+    // The window's action of that object name (tests; the window itself uses its members).
     QAction *Action(const QString &AName) const;
 
     // --- the tag panel ----------------------------------------------------------
+    // Fills the panel's empty album, genre and year from the listed files.
     void PrefillTagPanel();
     TResultTagValues TagValues() const;
-    // Leaving one of the text edits: capitalises its text when asked.
-    void TitleEditExit(QLineEdit *AEdit);
 
     // --- settings --------------------------------------------------------------
     void LoadSettings();
@@ -135,14 +134,26 @@ private:
     QLabel *FSettingsDescriptionLabel = nullptr;
     QCheckBox *FPostAnalyseCheckBox = nullptr;
     QCheckBox *FGenerateCueCheckBox = nullptr;
-    QLineEdit *FTitleEdit = nullptr;
-    QLineEdit *FArtistEdit = nullptr;
-    QLineEdit *FAlbumEdit = nullptr;
-    QLineEdit *FGenreEdit = nullptr;
-    QSpinBox *FYearEdit = nullptr;
-    QSpinBox *FTrackEdit = nullptr;
-    QLineEdit *FCommentEdit = nullptr;
-    QCheckBox *FCapitalizeCheckBox = nullptr;
+    TTagPanel *FTagPanel = nullptr;
+
+    // The actions, made by CreateActions; their object names are the ones
+    // the language files translate.
+    QAction *FAddFilesAction = nullptr;
+    QAction *FAddFoldersAction = nullptr;
+    QAction *FRemoveAction = nullptr;
+    QAction *FAnalyseAction = nullptr;
+    QAction *FPropertiesAction = nullptr;
+    QAction *FOptionsAction = nullptr;
+    QAction *FWebsiteAction = nullptr;
+    QAction *FSelectAllAction = nullptr;
+    QAction *FClearSelectionAction = nullptr;
+    QAction *FMoveUpAction = nullptr;
+    QAction *FMoveDownAction = nullptr;
+    QAction *FJoinAction = nullptr;
+    QAction *FEncoderOptionsAction = nullptr;
+    QAction *FStopThreadAction = nullptr;
+    QAction *FMinimizeAction = nullptr;
+    QAction *FChangeDestFilenameAction = nullptr;
 
     TEncodeParams FEncoderSettings;
     JoinCommand *FJoin = nullptr;
@@ -152,7 +163,7 @@ private:
     bool FCloseAfterJoin = false;
     QString FJoinResult;
     QString FBaseTitle;
-    bool FBASSInited = false;
+    bool FAudioLibraryReady = false;
     QString FNoFilesCaption;
     QString FNoFilesDesc;
     // Rows behind which dropped files are inserted (-1: appended).

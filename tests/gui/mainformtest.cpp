@@ -3,6 +3,8 @@
 #include "guifixture.h"
 
 #include "core/format.h"
+#include "core/plixglobal.h"
+#include "i18n/orsktranslationengine.h"
 #include "ui/mainlistmodel.h"
 #include "ui/tavlomainform.h"
 #include "ui/vexadragvirtualstringtree.h"
@@ -316,4 +318,48 @@ TEST_F(MainFormTest, TagPanelCapitalisesOnLeavingAndNumbersCanBeEmptied)
     }
     EXPECT_EQ(form.TagValues().Year, -1);
     EXPECT_EQ(form.TagValues().Track, -1);
+}
+
+// Return capitalises like leaving the edit. Without a capitaliser the box is
+// hidden and the texts stay as typed, even when the stored setting ticks it.
+TEST_F(MainFormTest, ReturnCapitalisesTooAndWithoutACapitaliserTextsStayAsTyped)
+{
+    TTavloMainForm form(DefaultMainFormHooks());
+    form.show();
+    for (TTavloMainForm *window : {&form, FForm.get()}) {
+        const bool capitalizer = window == &form;
+        auto *title = window->findChild<QLineEdit *>(QStringLiteral("TitleEdit"));
+        auto *capitalize = window->findChild<QCheckBox *>(QStringLiteral("CapitalizeCheckBox"));
+        EXPECT_EQ(capitalize->isHidden(), !capitalizer);
+        capitalize->setChecked(true);
+        QTest::keyClicks(title, QStringLiteral("the beatles"));
+        QTest::keyClick(title, Qt::Key_Return);
+        EXPECT_EQ(title->text(), capitalizer ? QStringLiteral("The Beatles") : QStringLiteral("the beatles"));
+        EXPECT_EQ(window->TagValues().Title, title->text());
+    }
+}
+
+// The language file finds the window's controls by their names, those of the
+// tag panel included, and each shows its text and hint.
+TEST_F(MainFormTest, EveryControlOfTheLanguageFileIsFoundByNameAndTranslated)
+{
+    const TRTForm *texts = PlixGlobal()->TM()->NativeManager().FormCollection().FindForm(FForm->objectName());
+    ASSERT_NE(texts, nullptr);
+    ASSERT_FALSE(texts->Components().empty());
+    for (const TRTComponent &entry : texts->Components()) {
+        const std::string name = entry.Name.toStdString();
+        const QObject *control = FForm->findChild<QObject *>(entry.Name);
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_EQ(entry.HasAction, qobject_cast<const QAction *>(control) != nullptr) << name;
+        if (entry.HasAction) {
+            EXPECT_EQ(FForm->Action(entry.Name), control) << name;
+        }
+        for (const TRTProperty &p : entry.Properties) {
+            if (p.Name == QLatin1String("Caption")) {
+                EXPECT_EQ(control->property("text").toString(), p.Value) << name;
+            } else if (p.Name == QLatin1String("Hint")) {
+                EXPECT_EQ(control->property("toolTip").toString(), p.Value) << name;
+            }
+        }
+    }
 }

@@ -88,3 +88,24 @@ TEST_F(SettingsTest, AMissingFormatPositionFallsBackToMP4)
     TTavloMainForm form;
     EXPECT_EQ(form.ActiveEncoderMode(), emToMP4);
 }
+
+// "Capitalize words" of the tag panel is kept across a restart, ticked or not.
+TEST_F(SettingsTest, CapitalizeWordsSurvivesARestart)
+{
+    for (const bool ticked : {true, false}) {
+        {
+            TTavloMainForm form;
+            form.show();
+            form.findChild<QCheckBox *>(QStringLiteral("CapitalizeCheckBox"))->setChecked(ticked);
+            EXPECT_TRUE(form.close());
+        }
+        Stop();
+        EXPECT_TRUE(readAll(TPlixGlobal::OptionsFilename())
+                        .contains(QByteArray("<item name=\"CapitalizeWords\" type=\"3\">") + (ticked ? "-1" : "0")
+                                  + "</item>\r\n"))
+            << ticked;
+        Start();
+        TTavloMainForm again;
+        EXPECT_EQ(again.findChild<QCheckBox *>(QStringLiteral("CapitalizeCheckBox"))->isChecked(), ticked);
+    }
+}

@@ -82,3 +82,37 @@ TEST(ResultTags, TheTargetsExtensionChoosesTheWriter)
         QFile::remove(id31);
     }
 }
+
+// Where the tags of a file go, by every name a file of ours may have. Formats
+// without a tag writer yet name their tag format; MPEG names go to the MPEG
+// writer (which fails here: the files do not exist).
+TEST(ResultTags, EveryExtensionHasItsTagFormat)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char *name;
+        bool ape2AndID3v2;
+        const char *says;
+    } cases[] = {
+        {"a.ogg", false, "writing Vorbis comment tags"}, {"a.flac", false, "writing Vorbis comment tags"},
+        {"a.FLA", false, "writing Vorbis comment tags"}, {"a.m4a", false, "writing MP4 tags"},
+        {"a.mp4", false, "writing MP4 tags"},            {"a.M4B", false, "writing MP4 tags"},
+        {"a.m4p", false, "writing MP4 tags"},            {"a.wav", false, "writing WAV tags"},
+        {"a.wave", false, "writing WAV tags"},           {"a.wma", false, "writing ASF tags"},
+        {"a.aac", false, "writing APEv2 tags"},          {"a.mpc", false, "writing APEv2 tags"},
+        {"a.mp+", false, "writing APEv2 tags"},          {"a.wv", false, "writing APEv2 tags"},
+        {"a.wvc", false, "writing APEv2 tags"},          {"a.ape", false, "writing APEv2 tags"},
+        {"a.mp2", true, "writing APEv2 tags"},           {"a.mp3", false, "Could not apply tags to file"},
+        {"a.mp2", false, "Could not apply tags to file"}, {"a.xyz", true, "Could not apply tags to file"},
+        {"a.wv", true, "writing APEv2 tags"},            {"a.ogg", true, "writing Vorbis comment tags"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.ape2AndID3v2 ? " APEv2 preferred" : ""));
+        QStringList errors;
+        EXPECT_FALSE(TThrededTagUpdateManager::ApplyCachedTags(dir.filePath(QLatin1String(c.name)), QString(),
+                                                               QString(), QString(), -1, c.ape2AndID3v2, true,
+                                                               QString(), false, false, &errors));
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.constFirst().contains(QLatin1String(c.says))) << errors.constFirst().toStdString();
+    }
+}

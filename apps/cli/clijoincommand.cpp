@@ -13,6 +13,7 @@
 #include "join/cuecreator.h"
 #include "join/encodersettings.h"
 #include "join/encodinghelpers.h"
+#include "join/outputformat.h"
 #include "join/joincommand.h"
 #include "join/mainlistentry.h"
 #include "join/resulttags.h"
@@ -104,9 +105,12 @@ int RunJoinCommand(const QStringList &args)
     const TEncoderMode mode =
         TEncodingHelpers::ModeFromName(o.format.isEmpty() ? QFileInfo(o.output).suffix() : o.format);
     if (mode == emUnknown) {
-        CliError(QStringLiteral("nimbal join: unknown output format \"%1\" (one of aac, flac, m4a, mp3, mp4, "
-                                "mpc, ogg, wav, wv, wma)")
-                     .arg(o.format.isEmpty() ? QFileInfo(o.output).suffix() : o.format));
+        QStringList names;
+        for (const TOutputFormat *format : TOutputFormat::InBoxOrder())
+            names << format->Cli();
+        CliError(QStringLiteral("nimbal join: unknown output format \"%1\" (one of %2)")
+                     .arg(o.format.isEmpty() ? QFileInfo(o.output).suffix() : o.format,
+                          names.join(QStringLiteral(", "))));
         return ExitFailed;
     }
     const QString output = QFileInfo(o.output).absoluteFilePath();
