@@ -44,11 +44,11 @@ QString TEncodeThread::ErrorCodeMessage(AudioError ACode)
     case aeMemory: return QStringLiteral("There is insufficient memory.");
     case aeFileOpen: return QStringLiteral("The file could not be opened.");
     case aeFormat: return QStringLiteral("The sample format is not supported by the device/drivers.");
-    case aeInit: return QStringLiteral("BASS_Init has not been successfully called.");
+    case aeInit: return QStringLiteral("The audio library has not been started.");
     case aeNoLength: return QStringLiteral("The length must be specified when streaming from memory.");
     case aeNo3D: return QStringLiteral("Couldn't initialize 3D support for the stream.");
     case aeNoSound:
-        return QStringLiteral("Only decoding streams (BASS_STREAM_DECODE) are allowed when using the \"no sound\" device.");
+        return QStringLiteral("Only decoding streams are allowed without a sound device.");
     case aeFileForm: return QStringLiteral("The file's format is not recognised/supported.");
     case aeSpeaker:
         return QStringLiteral("The device/drivers do not support the requested speaker(s), or you're attempting to assign a stereo stream to a mono speaker.");
