@@ -186,7 +186,7 @@ TEST(EncodeErrors, CodesHaveTheirMessages)
     EXPECT_EQ(TEncodeThread::ErrorCodeMessage(2), QStringLiteral("The file could not be opened."));
     EXPECT_EQ(TEncodeThread::ErrorCodeMessage(44),
               QStringLiteral("The file uses a codec that's not available/supported."));
-    EXPECT_TRUE(TEncodeThread::ErrorCodeMessage(37).contains(QStringLiteral("\"no sound\"")));
+    EXPECT_TRUE(TEncodeThread::ErrorCodeMessage(37).contains(QStringLiteral("without a sound device")));
     EXPECT_EQ(TEncodeThread::ErrorCodeMessage(-1), QStringLiteral("Some other mystery problem!"));
     EXPECT_TRUE(TEncodeThread::ErrorCodeMessage(3).isEmpty());
 }
