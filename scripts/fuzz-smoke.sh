@@ -3,9 +3,10 @@
 #   audiofile_fuzz  the audio file library's readers (the input's last byte picks the file type)
 #   analyser_fuzz   the MPEG analyser's frame parser, stream summary and checker
 # FUZZ_SECONDS (default 30) is the whole run, shared equally by the targets.
-# Seeded with the shared corpus when it is there: its files go to the analyser
-# as they are, and to the readers with the selector byte of their type appended
-# (made in the build folder). Needs clang-14 and libclang-rt-14-dev
+# Seeded with the sample files of tests/data/audiofile, and with the shared
+# corpus when it is there: their files go to the analyser as they are, and to
+# the readers with the selector byte of their type appended (made in the build
+# folder). Needs clang-14 and libclang-rt-14-dev
 # (scripts/install-deps.sh with WITH_FUZZ=1).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,11 +22,11 @@ CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DNIMBAL_FUZZ=O
 cmake --build "$build" -j2 --target "${targets[@]}"
 
 corpus=$root/../shared/corpus/taglib
-have_corpus=0
+seed_dirs=("$root/tests/data/audiofile")
 if [ -d "$corpus" ]; then
-  have_corpus=1
+  seed_dirs+=("$corpus")
 else
-  echo "fuzz-smoke: ../shared/corpus is not there; starting from empty corpora" >&2
+  echo "fuzz-smoke: ../shared/corpus is not there; seeding with tests/data only" >&2
 fi
 
 # The index of a file type in audiofilefuzz.cpp's extension table, by a file's extension.
@@ -37,13 +38,11 @@ selector() {
   esac
 }
 
-seeds_audiofile=()
-seeds_analyser=()
-if [ "$have_corpus" = 1 ]; then
-  dir="$build/fuzz-seeds/audiofile"
-  rm -rf "$dir"
-  mkdir -p "$dir"
-  for file in "$corpus"/*; do
+dir="$build/fuzz-seeds/audiofile"
+rm -rf "$dir"
+mkdir -p "$dir"
+for folder in "${seed_dirs[@]}"; do
+  for file in "$folder"/*; do
     [ -f "$file" ] || continue
     name=$(basename "$file")
     index=$(selector "${name##*.}")
@@ -51,9 +50,9 @@ if [ "$have_corpus" = 1 ]; then
     # Cut to fit max_len with the selector byte, which must stay the last byte.
     { head -c $(( max_len - 1 )) "$file"; printf "\\$(printf '%03o' "$index")"; } > "$dir/$name"
   done
-  seeds_audiofile=("$dir")
-  seeds_analyser=("$corpus")
-fi
+done
+seeds_audiofile=("$dir")
+seeds_analyser=("${seed_dirs[@]}")
 
 run() {
   local target=$1

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -21,6 +22,27 @@ QString corpusDir()
 {
     const QString dir = QDir::cleanPath(QStringLiteral(NIMBAL_SOURCE_DIR "/../shared/corpus"));
     return QFileInfo(dir).isDir() ? dir : QString();
+}
+
+QString fixturesDir()
+{
+    return QStringLiteral(NIMBAL_SOURCE_DIR "/tests/data");
+}
+
+QStringList realWorldFiles(const QStringList &nameFilters)
+{
+    QStringList files;
+    for (const QString &root : {fixturesDir(), corpusDir()}) {
+        if (root.isEmpty())
+            continue;
+        QStringList found;
+        QDirIterator it(root, nameFilters, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        found.sort();
+        files << found;
+    }
+    return files;
 }
 
 QByteArray tonePcm(int rate, int channels, double seconds, int seed)

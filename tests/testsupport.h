@@ -18,6 +18,11 @@ namespace testsupport {
 QString binDir();
 // ../shared/corpus from the project's root; empty when it is not there.
 QString corpusDir();
+// tests/data: the small sample files checked in with the tests (scripts/make-fixtures.sh makes them).
+QString fixturesDir();
+// The files below tests/data and, when it is there, below the shared corpus,
+// sorted, optionally only those whose names match a pattern ("*.mp3").
+QStringList realWorldFiles(const QStringList &nameFilters = {});
 
 // Interleaved signed 16-bit PCM: a sine per channel (different frequency per
 // channel), deterministic for the given seed.

@@ -3,7 +3,6 @@
 #include "clicommand.h"
 #include "cliarguments.h"
 
-#include "audiofile/apev2/vexaapev2tag.h"
 #include "audiofile/id3v1/vexaid3v1tag.h"
 #include "audiofile/id3v2/vexaaudiofileid3v2tagclass.h"
 #include "audiofile/id3v2/vexaid3v2attachedpicturefield.h"
@@ -15,7 +14,6 @@
 #include "audiofile/id3v2/vexaid3v2undefinedfield.h"
 #include "audiofile/id3v2/vexaid3v2usltfield.h"
 #include "audiofile/id3v2/vexaid3v2webfield.h"
-#include "audiofile/lyrics3/vexalyrics3v2tag.h"
 #include "audiofile/mpeg/vexaaudiofilempegfile.h"
 #include "audiofile/vexaabstracttagfield.h"
 #include "audiofile/vexaaudiofile.h"
@@ -101,104 +99,41 @@ QJsonObject id3v2Block(const TVexaAudioFileID3v2TagClass &ATag)
     return block;
 }
 
-// Every text property of the facade, by its property name.
-const struct {
-    const char *name;
-    QString (TVexaAudioFile::*get)() const;
-} kTextProperties[] = {
-        {"Title", &TVexaAudioFile::GetTitle},
-        {"Artist", &TVexaAudioFile::GetArtist},
-        {"Album", &TVexaAudioFile::GetAlbum},
-        {"Comment", &TVexaAudioFile::GetComment},
-        {"Genre", &TVexaAudioFile::GetGenre},
-        {"Lyrics", &TVexaAudioFile::GetLyrics},
-        {"SubTitle", &TVexaAudioFile::GetSubTitle},
-        {"AlbumArtist", &TVexaAudioFile::GetAlbumArtist},
-        {"MultipleArtists", &TVexaAudioFile::GetMultipleArtists},
-        {"Remix", &TVexaAudioFile::GetRemix},
-        {"AlbumArtistSortOrder", &TVexaAudioFile::GetAlbumArtistSortOrder},
-        {"AlbumSortOrder", &TVexaAudioFile::GetAlbumSortOrder},
-        {"ArtistSortOrder", &TVexaAudioFile::GetArtistSortOrder},
-        {"TitleSortOrder", &TVexaAudioFile::GetTitleSortOrder},
-        {"BandOrchestra", &TVexaAudioFile::GetBandOrchestra},
-        {"Biography", &TVexaAudioFile::GetBiography},
-        {"BPM", &TVexaAudioFile::GetBPM},
-        {"Composer", &TVexaAudioFile::GetComposer},
-        {"Conductor", &TVexaAudioFile::GetConductor},
-        {"Copyright", &TVexaAudioFile::GetCopyright},
-        {"EncodedBy", &TVexaAudioFile::GetEncodedBy},
-        {"Lyricist", &TVexaAudioFile::GetLyricist},
-        {"Mood", &TVexaAudioFile::GetMood},
-        {"OriginalFilename", &TVexaAudioFile::GetOriginalFilename},
-        {"Preference", &TVexaAudioFile::GetPreference},
-        {"Situation", &TVexaAudioFile::GetSituation},
-        {"Tempo", &TVexaAudioFile::GetTempo},
-        {"Publisher", &TVexaAudioFile::GetPublisher},
-        {"Studio", &TVexaAudioFile::GetStudio},
-        {"OriginalTitle", &TVexaAudioFile::GetOriginalTitle},
-        {"OriginalArtist", &TVexaAudioFile::GetOriginalArtist},
-        {"OriginalLyricist", &TVexaAudioFile::GetOriginalLyricist},
-        {"ArtistURL", &TVexaAudioFile::GetArtistURL},
-        {"AudioFileURL", &TVexaAudioFile::GetAudioFileURL},
-        {"CommercialURL", &TVexaAudioFile::GetCommercialURL},
-        {"RadioStationURL", &TVexaAudioFile::GetRadioStationURL},
-        {"PublisherURL", &TVexaAudioFile::GetPublisherURL},
-        {"Language", &TVexaAudioFile::GetLanguage},
-        {"PartOfSeries", &TVexaAudioFile::GetPartOfSeries},
-        {"Subtracks", &TVexaAudioFile::GetSubtracks},
-        {"AlbumSubtitle", &TVexaAudioFile::GetAlbumSubtitle},
-        {"Media", &TVexaAudioFile::GetMedia},
-        {"SoftwareSettings", &TVexaAudioFile::GetSoftwareSettings},
-        {"ContentGroupDescription", &TVexaAudioFile::GetContentGroupDescription},
-        {"TIPL", &TVexaAudioFile::GetTIPL},
-        {"TMCL", &TVexaAudioFile::GetTMCL},
-        {"Owner", &TVexaAudioFile::GetOwner},
-        {"ProducedNotice", &TVexaAudioFile::GetProducedNotice},
-        {"CatalogNumber", &TVexaAudioFile::GetCatalogNumber},
-        {"InitialKey", &TVexaAudioFile::GetInitialKey},
-        {"ISRC", &TVexaAudioFile::GetISRC},
-        {"PUID", &TVexaAudioFile::GetPUID},
-        {"AlbumID", &TVexaAudioFile::GetAlbumID},
-        {"CustomTagField1", &TVexaAudioFile::GetCustomTagField1},
-        {"CustomTagField2", &TVexaAudioFile::GetCustomTagField2},
-        {"CustomTagField3", &TVexaAudioFile::GetCustomTagField3},
-        {"CustomTagField4", &TVexaAudioFile::GetCustomTagField4},
-        {"CustomTagField5", &TVexaAudioFile::GetCustomTagField5},
-};
-
 // The non-empty tag properties of a loaded file, by property name.
 QJsonObject tagProperties(const TVexaAudioFile &AAudio)
 {
     QJsonObject properties;
-    for (const auto &p : kTextProperties) {
-        const QString value = (AAudio.*p.get)();
-        if (!value.isEmpty())
-            properties[QString::fromLatin1(p.name)] = value;
+    for (const TVexaTagPropertyTable::TRow &row : TVexaTagPropertyTable::Rows()) {
+        const QString name = QString::fromLatin1(row.Name);
+        switch (row.Form) {
+        case TVexaTagPropertyTable::vfText:
+        case TVexaTagPropertyTable::vfList: {
+            const QString value = AAudio.GetText(row.Property);
+            if (!value.isEmpty())
+                properties[name] = value;
+            break;
+        }
+        case TVexaTagPropertyTable::vfNumber: {
+            const qint32 value = AAudio.GetNumber(row.Property);
+            if (value != TVexaTagPropertyTable::EmptyNumber(row.Property))
+                properties[name] = value;
+            break;
+        }
+        case TVexaTagPropertyTable::vfDate: {
+            const QString text = TVexaAudioFileHelper::DateToSaveText(AAudio.GetDate(row.Property));
+            if (!text.isEmpty())
+                properties[name] = text;
+            break;
+        }
+        case TVexaTagPropertyTable::vfFeaturedArtist: {
+            const TVexaFeaturedArtistRecord featured =
+                TVexaAudioFileHelper::SplitFeaturedArtist(AAudio.GetText(row.Property));
+            if (!featured.Artist.isEmpty())
+                properties[name] = featured.Command + QLatin1Char(' ') + featured.Artist;
+            break;
+        }
+        }
     }
-    const auto number = [&](const char *AName, qint32 AValue, qint32 AEmpty) {
-        if (AValue != AEmpty)
-            properties[QString::fromLatin1(AName)] = AValue;
-    };
-    number("CurrentTrack", AAudio.GetCurrentTrack(), -1);
-    number("TotalTrack", AAudio.GetTotalTrack(), -1);
-    number("CurrentCD", AAudio.GetCurrentCD(), -1);
-    number("TotalCD", AAudio.GetTotalCD(), -1);
-    number("Rating", AAudio.GetRating(), 0);
-    number("Obscure", AAudio.GetObscure(), 0);
-    number("ReleaseType", int(AAudio.GetReleaseType()), int(TReleaseType::rtUndefined));
-    number("Quality", AAudio.GetQuality(), tqUndefined);
-    const auto date = [&](const char *AName, const TVexaAudioFileDateRecord &AValue) {
-        const QString text = TVexaAudioFileHelper::DateToSaveText(AValue);
-        if (!text.isEmpty())
-            properties[QString::fromLatin1(AName)] = text;
-    };
-    date("RecordingDate", AAudio.GetRecordingDate());
-    date("OriginalRecordingDate", AAudio.GetOriginalRecordingDate());
-    date("ReleaseDate", AAudio.GetReleaseDate());
-    date("TaggingTime", AAudio.GetTaggingTime());
-    const TVexaFeaturedArtistRecord featured = AAudio.GetFeaturedArtist();
-    if (!featured.Artist.isEmpty())
-        properties[QStringLiteral("FeaturedArtist")] = featured.Command + QLatin1Char(' ') + featured.Artist;
     return properties;
 }
 
@@ -259,14 +194,21 @@ bool describe(const QString &AFilename, QJsonObject &AInfo, QString &AError)
     AInfo[QStringLiteral("audioSize")] = audio.AudioDataSize();
 
     QJsonObject tags;
-    if (audio.ID3v2Tag()->Exists())
-        tags[QStringLiteral("ID3v2")] = id3v2Block(*audio.ID3v2Tag());
-    if (audio.ID3v1Tag()->Exists())
-        tags[QStringLiteral("ID3v1")] = id3v1Block(*audio.ID3v1Tag());
-    if (audio.APEv2Tag()->Exists())
-        tags[QStringLiteral("APEv2")] = tagBlock(*audio.APEv2Tag());
-    if (audio.Lyrics3v2Tag()->Exists())
-        tags[QStringLiteral("Lyrics3v2")] = tagBlock(*audio.Lyrics3v2Tag());
+    for (const TVexaAbstractTagClass *tag : audio.Tags().Pointers()) {
+        if (!tag->Exists())
+            continue;
+        switch (tag->Kind()) {
+        case tkID3v2:
+            tags[tag->Name()] = id3v2Block(*audio.ID3v2Tag());
+            break;
+        case tkID3v1:
+            tags[tag->Name()] = id3v1Block(*audio.ID3v1Tag());
+            break;
+        default:
+            tags[tag->Name()] = tagBlock(*tag);
+            break;
+        }
+    }
     if (!tags.isEmpty())
         AInfo[QStringLiteral("tags")] = tags;
     if (audio.BadAPETag())

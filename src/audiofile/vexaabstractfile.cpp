@@ -1,5 +1,7 @@
 #include "vexaabstractfile.h"
 
+#include "vexaabstracttagclass.h"
+
 #include <QDateTime>
 #include <QFileInfo>
 #include <QIODevice>
@@ -11,4 +13,10 @@ void TVexaAbstractFile::LoadFromStream(QIODevice &AStream, const QString &AFilen
     FFileName = AFilename;
     const QFileInfo info(AFilename);
     FFileTime = info.exists() ? static_cast<quint32>(info.lastModified().toSecsSinceEpoch()) : 0;
+}
+
+void TVexaAbstractFile::LoadOwnTag(TVexaAbstractTagClass &ATag, QIODevice &AStream)
+{
+    Q_UNUSED(AStream);
+    ATag.Clear();
 }

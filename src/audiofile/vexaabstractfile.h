@@ -3,6 +3,7 @@
 #include <QString>
 
 class QIODevice;
+class TVexaAbstractTagClass;
 
 class TVexaAbstractFile
 {
@@ -16,6 +17,9 @@ public:
     // a leading ID3v2 tag). The base records the file name and its modification
     // time. Readers never throw: what they do not recognise leaves Exists false.
     virtual void LoadFromStream(QIODevice &AStream, const QString &AFilename, qint64 AOffset);
+    // After a full load, loads the container's own tag of ATag's kind from where
+    // the container keeps it. A reader that found none leaves the tag empty (the base).
+    virtual void LoadOwnTag(TVexaAbstractTagClass &ATag, QIODevice &AStream);
     virtual bool GetIsVBR() const = 0;
     virtual QString GetFileType() const = 0;
 

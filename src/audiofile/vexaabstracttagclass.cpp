@@ -2,11 +2,13 @@
 
 #include "vexaabstracttextfield.h"
 #include "vexaabstractvaluefield.h"
+#include "vexatagset.h"
 
-TVexaAbstractTagClass::TVexaAbstractTagClass(const QString &AName)
-    : FName(AName), FTagIterator(std::make_unique<TAbstractTagIterator>(&FTagList))
+TVexaAbstractTagClass::TVexaAbstractTagClass(TVexaTagKind AKind)
+    : FKind(AKind), FName(TVexaTagSet::Name(AKind)),
+      FTagIterator(std::make_unique<TAbstractTagIterator>(&FTagList))
 {
-    FPropertyGetter = std::make_unique<TVexaAudioFileAbstractPropertyGetter>(FTagIterator.get());
+    FPropertyGetter = std::make_unique<TVexaAudioFileAbstractPropertyGetter>(this);
 }
 
 TVexaAbstractTagClass::~TVexaAbstractTagClass()

@@ -1,6 +1,7 @@
 #pragma once
 // Base of every tag format: its fields, an iterator over them and the property
-// getter that answers the facade's questions.
+// getter that answers the facade's questions. The kind names the format's row of
+// the tag kind table (TVexaTagSet) and its column of the property table.
 #include "abstracttagiterator.h"
 #include "vexaaudiofileabstractpropertygetter.h"
 #include "vexaaudiofiletypes.h"
@@ -14,7 +15,7 @@ class QIODevice;
 class TVexaAbstractTagClass
 {
 public:
-    explicit TVexaAbstractTagClass(const QString &AName);
+    explicit TVexaAbstractTagClass(TVexaTagKind AKind);
     virtual ~TVexaAbstractTagClass();
     TVexaAbstractTagClass(const TVexaAbstractTagClass &) = delete;
     TVexaAbstractTagClass &operator=(const TVexaAbstractTagClass &) = delete;
@@ -37,6 +38,7 @@ public:
     virtual void Clear();
 
     QString Name() const { return FName; }
+    TVexaTagKind Kind() const { return FKind; }
     bool Exists() const { return FExists; }
     void SetExists(bool AValue) { FExists = AValue; }
     qint64 OffsetInStream() const { return FOffsetInStream; }
@@ -51,6 +53,7 @@ protected:
     // Empties the field list, deleting the fields when the list owns them.
     void ClearTagList();
 
+    TVexaTagKind FKind;
     QString FName;
     bool FExists = false;
     qint64 FOffsetInStream = -1;

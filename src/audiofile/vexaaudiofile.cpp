@@ -11,10 +11,8 @@
 #include "lyrics3/vexalyrics3v2tag.h"
 #include "mpeg/vexaaudiofilempegfile.h"
 #include "vexaaudiofilehelper.h"
-#include "vexaaudiofilependingfile.h"
 #include "vexaaudiofileunknownfile.h"
-#include "vexaclasshelper.h"
-#include "vexapendingtag.h"
+#include "vexafiletypetable.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -60,237 +58,137 @@ void saveCacheFile(const QString &AFilename, Writer AWriter)
 
 TVexaAudioFile::TVexaAudioFile(bool AGiveAPE2Priority, bool AFastScanID3v2, bool ASaveTrueID3v24)
     : FGiveAPE2Priority(AGiveAPE2Priority), FFastScanID3v2(AFastScanID3v2), FSaveTrueID3v24(ASaveTrueID3v24),
-      FFLACFile(std::make_unique<TVexaAudioFilePendingFile>(QStringLiteral("FLAC"))),
-      FMPEGFile(std::make_unique<TVexaAudioFileMPEGFile>()),
-      FMPCFile(std::make_unique<TVexaAudioFilePendingFile>(QStringLiteral("MPC"))),
-      FOGGFile(std::make_unique<TVexaAudioFilePendingFile>(QStringLiteral("OGG"))),
-      FWMAFile(std::make_unique<TVexaAudioFilePendingFile>(QStringLiteral("WMA"))),
-      FM4AFile(std::make_unique<TVexaAudioFilePendingFile>(QStringLiteral("M4A"))),
-      FMonkeyFile(std::make_unique<TVexaAudioFilePendingFile>(QStringLiteral("APE"))),
-      FWavePackFile(std::make_unique<TVexaAudioFilePendingFile>(QStringLiteral("APE"))),
-      FUnknownFile(std::make_unique<TVexaAudioFileUnknownFile>()),
-      FWAVFile(std::make_unique<TVexaAudioFilePendingFile>(QStringLiteral("WAV"))),
-      FAACFile(std::make_unique<TVexaAudioFilePendingFile>(QStringLiteral("AAC"))),
-      FID3v1Tag(std::make_unique<TVexaID3v1Tag>()),
-      FID3v2Tag(std::make_unique<TVexaAudioFileID3v2TagClass>()),
-      FAPEv2Tag(std::make_unique<TVexaAPEv2Tag>()),
-      FLyrics3Tag(std::make_unique<TVexaLyrics3v2Tag>()),
-      FVorbisTag(std::make_unique<TVexaPendingTag>(QStringLiteral("VorbisComments"))),
-      FASFTag(std::make_unique<TVexaPendingTag>(QStringLiteral("WMA"))),
-      FM4ATag(std::make_unique<TVexaPendingTag>(QStringLiteral("M4A"))),
-      FWAVTag(std::make_unique<TVexaPendingTag>(QStringLiteral("WAV")))
+      FUnknownFile(std::make_unique<TVexaAudioFileUnknownFile>())
 {
-    FID3v2Tag->SetTagMode(tmSaveID3v24, ASaveTrueID3v24);
+    for (int type = 0; type < kFileTypeCount; ++type)
+        if (const auto makeReader = TVexaFileTypeTable::Row(TVexaAudioFileFileTypes(type)).MakeReader)
+            FReaders[type] = makeReader();
+    ID3v2Tag()->SetTagMode(tmSaveID3v24, ASaveTrueID3v24);
 }
 
-TVexaAudioFile::~TVexaAudioFile()
-{
-    // The readers first, then the tags.
-    FFLACFile.reset();
-    FMPEGFile.reset();
-    FMPCFile.reset();
-    FOGGFile.reset();
-    FWMAFile.reset();
-    FM4AFile.reset();
-    FMonkeyFile.reset();
-    FWavePackFile.reset();
-    FUnknownFile.reset();
-    FWAVFile.reset();
-    FAACFile.reset();
-}
+TVexaAudioFile::~TVexaAudioFile() = default;
 
 TVexaAudioFileFileTypes TVexaAudioFile::FileTypeFromName(const QString &AFilename)
 {
-    const QString ext = TVexaClassHelper::UpperExt(AFilename);
-    struct Entry {
-        const char *ext;
-        TVexaAudioFileFileTypes type;
-    };
-    static const Entry table[] = {
-        {".MP3", aftMPEG},     {".MP2", aftMPEG},         {".MPC", aftMPEGPlus}, {".MP+", aftMPEGPlus},
-        {".WMA", aftWMA},      {".APE", aftMonkey},       {".FLAC", aftFLAC},    {".FLA", aftFLAC},
-        {".OGG", aftOGG},      {".ID32", aftID3v2Cache},  {".L3", aftLyrics3Cache},
-        {".M4B", aftM4A},      {".MP4", aftM4A},          {".M4A", aftM4A},      {".M4P", aftM4A},
-        {".AAC", aftAAC},      {".WAV", aftWAVE},         {".WAVE", aftWAVE},    {".WV", aftWavePack},
-        {".WVC", aftWavePack}};
-    for (const Entry &e : table)
-        if (ext == QLatin1String(e.ext))
-            return e.type;
-    return aftUnknown;
+    return TVexaFileTypeTable::TypeFromName(AFilename);
 }
 
-bool TVexaAudioFile::TypeSupportsID3v2(TVexaAudioFileFileTypes AType)
+bool TVexaAudioFile::TypeCarries(TVexaAudioFileFileTypes AType, TVexaTagKind AKind)
 {
-    return AType == aftMPEG || AType == aftID3v2Cache;
+    return TVexaFileTypeTable::Row(AType).Tags.Contains(AKind);
 }
 
-bool TVexaAudioFile::TypeSupportsID3v1(TVexaAudioFileFileTypes AType)
-{
-    switch (AType) {
-    case aftMPEG:
-    case aftMPEGPlus:
-    case aftMonkey:
-    case aftAAC:
-    case aftWavePack:
-    case aftFLAC:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool TVexaAudioFile::TypeSupportsLyrics3v2(TVexaAudioFileFileTypes AType)
-{
-    return AType == aftMPEG || AType == aftLyrics3Cache;
-}
-
-bool TVexaAudioFile::TypeSupportsAPEv2(TVexaAudioFileFileTypes AType)
-{
-    switch (AType) {
-    case aftMPEG:
-    case aftMPEGPlus:
-    case aftMonkey:
-    case aftAAC:
-    case aftWavePack:
-        return true;
-    default:
-        return false;
-    }
-}
+bool TVexaAudioFile::TypeSupportsID3v2(TVexaAudioFileFileTypes AType) { return TypeCarries(AType, tkID3v2); }
+bool TVexaAudioFile::TypeSupportsID3v1(TVexaAudioFileFileTypes AType) { return TypeCarries(AType, tkID3v1); }
+bool TVexaAudioFile::TypeSupportsLyrics3v2(TVexaAudioFileFileTypes AType) { return TypeCarries(AType, tkLyrics3v2); }
+bool TVexaAudioFile::TypeSupportsAPEv2(TVexaAudioFileFileTypes AType) { return TypeCarries(AType, tkAPEv2); }
 
 bool TVexaAudioFile::LoadFromFile(const QString &AFilename, bool ASkipID3v1)
 {
-    return Load(AFilename, ASkipID3v1, false);
+    return Answer(Load(AFilename, ASkipID3v1, false), AFilename);
 }
 
 bool TVexaAudioFile::LoadFilePropertiesFromFile(const QString &AFilename)
 {
-    return Load(AFilename, false, true);
+    return Answer(Load(AFilename, false, true), AFilename);
 }
 
-bool TVexaAudioFile::Load(const QString &AFilename, bool ASkipID3v1, bool AQuick)
+bool TVexaAudioFile::Answer(TLoadResult AResult, const QString &AFilename)
+{
+    switch (AResult) {
+    case lrMissing:
+        throw EVexaAudioFile(Format(QStringLiteral("File not found (%s)"), {AFilename}));
+    case lrCannotOpen:
+        return false;
+    case lrLoaded:
+        break;
+    }
+    return true;
+}
+
+TVexaAudioFile::TLoadResult TVexaAudioFile::Load(const QString &AFilename, bool ASkipID3v1, bool AQuick)
 {
     if (!QFileInfo::exists(AFilename))
-        throw EVexaAudioFile(Format(QStringLiteral("File not found (%s)"), {AFilename}));
+        return lrMissing;
 
     FActiveFilename = AFilename;
     FActiveFileType = FileTypeFromName(AFilename);
     FUnknownAnswered = false;
     FLoadedFileSize = -1;
-    for (TVexaAbstractFile *reader : {static_cast<TVexaAbstractFile *>(FMPEGFile.get()), FFLACFile.get(),
-                                      FMPCFile.get(), FOGGFile.get(), FWMAFile.get(), FM4AFile.get(),
-                                      FMonkeyFile.get(), FWavePackFile.get(), FWAVFile.get(), FAACFile.get(),
-                                      static_cast<TVexaAbstractFile *>(FUnknownFile.get())})
-        reader->SetExists(false);
-    FVorbisTag->SetExists(false);
-    FM4ATag->SetExists(false);
-    FWAVTag->SetExists(false);
+    for (const auto &reader : FReaders)
+        if (reader)
+            reader->SetExists(false);
+    FUnknownFile->SetExists(false);
+    for (const TVexaTagKind kind : TVexaTagSet::Kinds())
+        if (TVexaTagSet::Row(kind).Placement == TVexaTagSet::plContainer)
+            Tag(kind)->SetExists(false);
 
     QFile file(AFilename);
     // A folder, FIFO or device is no audio file; reading one may never end.
     if (!QFileInfo(AFilename).isFile() || !file.open(QIODevice::ReadOnly))
-        return false;
+        return lrCannotOpen;
     FLoadedFileSize = file.size();
 
-    if (SupportsID3v2()) {
-        FID3v2Tag->SetFastDecoding(AQuick || FFastScanID3v2);
-        FID3v2Tag->LoadFromStream(file, AFilename, 0, soBeginning);
-    } else {
-        FID3v2Tag->Clear();
-    }
-
-    // The size of an ID3v2 tag in front of a container that only skips it.
-    const auto leadingID3v2Size = [&file]() {
-        qint64 size = 0;
-        if (!file.seek(0) || !TVexaAudioFileID3v2TagClass::ID3v2TagExists(file, size))
-            size = 0;
-        file.seek(size);
-        return size;
-    };
-
-    TVexaAbstractFile *typeReader = nullptr;
-    switch (FActiveFileType) {
-    case aftMPEG:
-        typeReader = FMPEGFile.get();
-        typeReader->LoadFromStream(file, AFilename, FID3v2Tag->Size());
-        break;
-    case aftOGG:
-        typeReader = FOGGFile.get();
-        typeReader->LoadFromStream(file, AFilename, leadingID3v2Size());
-        break;
-    case aftFLAC:
-        typeReader = FFLACFile.get();
-        FID3v2Tag->LoadHeader(file);
-        typeReader->LoadFromStream(file, AFilename, leadingID3v2Size());
-        break;
-    case aftMPEGPlus:
-        typeReader = FMPCFile.get();
-        typeReader->LoadFromStream(file, AFilename, leadingID3v2Size());
+    const TVexaFileTypeTable::TRow &row = TVexaFileTypeTable::Row(FActiveFileType);
+    const qint64 audioStart = LoadLeadingID3v2(file, AFilename, AQuick);
+    TVexaAbstractFile *reader = Reader(FActiveFileType);
+    if (reader) {
+        reader->LoadFromStream(file, AFilename, audioStart);
+        // The quick load reads no tag from inside a container.
         if (!AQuick)
-            FID3v2Tag->Clear();
-        break;
-    case aftWMA:
-        typeReader = FWMAFile.get();
-        typeReader->LoadFromStream(file, AFilename, 0);
-        if (!AQuick)
-            FASFTag->LoadFromStream(file, AFilename, 0, soBeginning);
-        break;
-    case aftMonkey:
-    case aftWavePack:
-        typeReader = FActiveFileType == aftMonkey ? FMonkeyFile.get() : FWavePackFile.get();
-        FID3v2Tag->SetFastDecoding(AQuick || FFastScanID3v2);
-        FID3v2Tag->LoadFromStream(file, AFilename, 0, soBeginning);
-        typeReader->LoadFromStream(file, AFilename, FID3v2Tag->Size());
-        break;
-    case aftAAC:
-        typeReader = FAACFile.get();
-        typeReader->LoadFromStream(file, AFilename, 0);
-        break;
-    case aftM4A:
-        FM4AFile->LoadFromStream(file, AFilename, 0);
-        break;
-    case aftWAVE:
-        typeReader = FWAVFile.get();
-        typeReader->LoadFromStream(file, AFilename, 0);
-        FWAVTag->Clear();
-        break;
-    default:
-        break;
+            for (const TVexaTagKind kind : row.Tags)
+                if (TVexaTagSet::Row(kind).Placement == TVexaTagSet::plContainer)
+                    reader->LoadOwnTag(*Tag(kind), file);
     }
     // Types without a reader of their own, and streams their reader did not
     // recognise, are answered by the unknown reader.
-    if (FActiveFileType != aftM4A && (!typeReader || !typeReader->Exists())) {
+    if (row.UnknownAnswers && (!reader || !reader->Exists())) {
         FUnknownFile->LoadFromStream(file, AFilename, 0);
         FUnknownAnswered = true;
     }
 
     LoadTrailingTags(file, ASkipID3v1);
-    return true;
+    return lrLoaded;
+}
+
+qint64 TVexaAudioFile::LoadLeadingID3v2(QIODevice &AStream, const QString &AFilename, bool AQuick)
+{
+    TVexaAudioFileID3v2TagClass *id3v2 = ID3v2Tag();
+    const TVexaFileTypeTable::TLeadingID3v2 leading = TVexaFileTypeTable::Row(FActiveFileType).LeadingID3v2;
+    if (leading == TVexaFileTypeTable::liRead) {
+        id3v2->SetFastDecoding(AQuick || FFastScanID3v2);
+        id3v2->LoadFromStream(AStream, AFilename, 0, soBeginning);
+        return id3v2->Size();
+    }
+    if (leading == TVexaFileTypeTable::liSkipCounted)
+        id3v2->LoadHeader(AStream);
+    else
+        id3v2->Clear();
+    if (leading == TVexaFileTypeTable::liNone)
+        return 0;
+    // The size of an ID3v2 tag in front of a container that only skips it.
+    qint64 size = 0;
+    if (!AStream.seek(0) || !TVexaAudioFileID3v2TagClass::ID3v2TagExists(AStream, size))
+        size = 0;
+    AStream.seek(size);
+    return size;
 }
 
 void TVexaAudioFile::LoadTrailingTags(QIODevice &AStream, bool ASkipID3v1)
 {
     qint64 fromEnd = 0;
-    if (SupportsID3v1() && !ASkipID3v1) {
-        FID3v1Tag->LoadFromStream(AStream, FActiveFilename, -TVexaID3v1Tag::kTagSize, soEnd);
-        if (FID3v1Tag->Exists())
-            fromEnd = TVexaID3v1Tag::kTagSize;
-    } else {
-        // A tag the type cannot carry must not survive from an earlier load.
-        FID3v1Tag->Clear();
-        FID3v1Tag->SetExists(false);
+    for (const TVexaTagKind kind : TVexaTagSet::TrailingFromEnd()) {
+        TVexaAbstractTagClass *tag = Tag(kind);
+        if (TypeCarries(FActiveFileType, kind) && !(kind == tkID3v1 && ASkipID3v1)) {
+            tag->LoadFromStream(AStream, FActiveFilename, -fromEnd, soEnd);
+            if (tag->Exists())
+                fromEnd += tag->Size();
+        } else {
+            // A tag the type cannot carry must not survive from an earlier load.
+            tag->Clear();
+            tag->SetExists(false);
+        }
     }
-    if (SupportsLyrics3v2()) {
-        FLyrics3Tag->LoadFromStream(AStream, FActiveFilename, -fromEnd, soEnd);
-        if (FLyrics3Tag->Exists())
-            fromEnd += FLyrics3Tag->Size();
-    } else {
-        FLyrics3Tag->Clear();
-    }
-    if (SupportsAPEv2())
-        FAPEv2Tag->LoadFromStream(AStream, FActiveFilename, -fromEnd, soEnd);
-    else
-        FAPEv2Tag->Clear();
 }
 
 void TVexaAudioFile::GetAudioStartAndEndPositionFromFile(const QString &AFilename, qint64 &AStartPos,
@@ -304,93 +202,110 @@ void TVexaAudioFile::GetAudioStartAndEndPositionFromFile(const QString &AFilenam
 
 TVexaAbstractFile *TVexaAudioFile::ActiveFileClass() const
 {
-    for (TVexaAbstractFile *reader : {FMonkeyFile.get(), FWavePackFile.get(), FM4AFile.get(), FWAVFile.get(),
-                                      FFLACFile.get(), FOGGFile.get(), FMPCFile.get(),
-                                      static_cast<TVexaAbstractFile *>(FMPEGFile.get()), FWMAFile.get(),
-                                      FAACFile.get()})
-        if (reader->Exists())
-            return reader;
+    // A load resets every reader and loads only the one of its type.
+    for (const auto &reader : FReaders)
+        if (reader && reader->Exists())
+            return reader.get();
     return FUnknownFile.get();
+}
+
+TVexaAudioFileMPEGFile *TVexaAudioFile::MPEGObject() const
+{
+    return static_cast<TVexaAudioFileMPEGFile *>(Reader(aftMPEG));
+}
+
+TVexaID3v1Tag *TVexaAudioFile::ID3v1Tag() const { return FTags.As<TVexaID3v1Tag>(tkID3v1); }
+TVexaAudioFileID3v2TagClass *TVexaAudioFile::ID3v2Tag() const { return FTags.As<TVexaAudioFileID3v2TagClass>(tkID3v2); }
+TVexaAPEv2Tag *TVexaAudioFile::APEv2Tag() const { return FTags.As<TVexaAPEv2Tag>(tkAPEv2); }
+TVexaLyrics3v2Tag *TVexaAudioFile::Lyrics3v2Tag() const { return FTags.As<TVexaLyrics3v2Tag>(tkLyrics3v2); }
+
+bool TVexaAudioFile::Contains(TVexaTagKind AKind) const
+{
+    switch (TVexaTagSet::Row(AKind).CountedWhen) {
+    case TVexaTagSet::cwTagExists:
+        return Tag(AKind)->Exists();
+    case TVexaTagSet::cwTagOfTheActiveType:
+        return TypeCarries(FActiveFileType, AKind) && Tag(AKind)->Exists();
+    case TVexaTagSet::cwReaderRecognised:
+        for (int type = 0; type < kFileTypeCount; ++type) {
+            const TVexaAbstractFile *reader = Reader(TVexaAudioFileFileTypes(type));
+            if (reader && reader->Exists() && TypeCarries(TVexaAudioFileFileTypes(type), AKind))
+                return true;
+        }
+        break;
+    }
+    return false;
 }
 
 TContainedTags TVexaAudioFile::GetTags() const
 {
     TContainedTags tags;
-    tags.ID3v2 = FID3v2Tag->Exists();
-    tags.ID3v1 = FID3v1Tag->Exists();
-    tags.APEv2 = FAPEv2Tag->Exists();
-    tags.Lyrics3v2 = FLyrics3Tag->Exists();
-    tags.VorbisComments = (FActiveFileType == aftOGG || FActiveFileType == aftFLAC) && FVorbisTag->Exists();
-    tags.WMA = FWMAFile->Exists();
-    tags.M4A = FM4AFile->Exists();
-    tags.WAV = FWAVFile->Exists();
+    for (const TVexaTagKind kind : TVexaTagSet::Kinds())
+        tags.*TVexaTagSet::Row(kind).Contained = Contains(kind);
     return tags;
 }
 
 quint8 TVexaAudioFile::PresentTags() const
 {
-    switch (FActiveFileType) {
-    case aftOGG:
-    case aftFLAC:
-        return quint8((FVorbisTag->TagList().isEmpty() ? 0 : 1) | (FID3v1Tag->Exists() ? 2 : 0));
-    case aftWMA:
-        return FASFTag->Exists() ? 1 : 0;
-    case aftM4A:
-        return FM4ATag->Exists() && !FM4ATag->IsEmpty() ? 1 : 0;
-    default:
-        return quint8((FID3v1Tag->Exists() ? 1 : 0) | (FID3v2Tag->Exists() ? 2 : 0) |
-                      (FLyrics3Tag->Exists() ? 4 : 0) | (FAPEv2Tag->Exists() ? 8 : 0));
+    quint8 present = 0;
+    quint8 bit = 1;
+    for (const TVexaTagKind kind : TVexaFileTypeTable::Row(FActiveFileType).PresentTagBits) {
+        const TVexaAbstractTagClass *tag = Tag(kind);
+        if (tag->Exists() && !tag->IsEmpty())
+            present |= bit;
+        bit = quint8(bit << 1);
     }
+    return present;
 }
 
-qint64 TVexaAudioFile::ID3v2Offset() const { return FID3v2Tag->OffsetInStream(); }
-qint64 TVexaAudioFile::ID3v1Offset() const { return FID3v1Tag->OffsetInStream(); }
-qint64 TVexaAudioFile::Lyrics3v2Offset() const { return FLyrics3Tag->OffsetInStream(); }
-qint64 TVexaAudioFile::APEv2Offset() const { return FAPEv2Tag->OffsetInStream(); }
-qint64 TVexaAudioFile::ID3v2Size() const { return FID3v2Tag->Size(); }
-qint64 TVexaAudioFile::ID3v1Size() const { return FID3v1Tag->Size(); }
-qint64 TVexaAudioFile::Lyrics3v2Size() const { return FLyrics3Tag->Size(); }
-qint64 TVexaAudioFile::APEv2Size() const { return FAPEv2Tag->Size(); }
-QString TVexaAudioFile::ID3v2TagVersion() const { return FID3v2Tag->Version(); }
-quint32 TVexaAudioFile::ID3v2PCNT() const { return FID3v2Tag->PCNTValue(); }
-bool TVexaAudioFile::HasMultipleComments() const { return FID3v2Tag->ID3v2Iterator()->NumberOfNativeComments() > 0; }
-bool TVexaAudioFile::HasPictures() const { return FID3v2Tag->ID3v2Iterator()->APICCount() > 0; }
-bool TVexaAudioFile::OldFeaturedArtistConverted() const { return FID3v2Tag->FeaturedArtistConverted(); }
+qint64 TVexaAudioFile::ID3v2Offset() const { return ID3v2Tag()->OffsetInStream(); }
+qint64 TVexaAudioFile::ID3v1Offset() const { return ID3v1Tag()->OffsetInStream(); }
+qint64 TVexaAudioFile::Lyrics3v2Offset() const { return Lyrics3v2Tag()->OffsetInStream(); }
+qint64 TVexaAudioFile::APEv2Offset() const { return APEv2Tag()->OffsetInStream(); }
+qint64 TVexaAudioFile::ID3v2Size() const { return ID3v2Tag()->Size(); }
+qint64 TVexaAudioFile::ID3v1Size() const { return ID3v1Tag()->Size(); }
+qint64 TVexaAudioFile::Lyrics3v2Size() const { return Lyrics3v2Tag()->Size(); }
+qint64 TVexaAudioFile::APEv2Size() const { return APEv2Tag()->Size(); }
+QString TVexaAudioFile::ID3v2TagVersion() const { return ID3v2Tag()->Version(); }
+quint32 TVexaAudioFile::ID3v2PCNT() const { return ID3v2Tag()->PCNTValue(); }
+bool TVexaAudioFile::HasMultipleComments() const { return ID3v2Tag()->ID3v2Iterator()->NumberOfNativeComments() > 0; }
+bool TVexaAudioFile::HasPictures() const { return ID3v2Tag()->ID3v2Iterator()->APICCount() > 0; }
+bool TVexaAudioFile::OldFeaturedArtistConverted() const { return ID3v2Tag()->FeaturedArtistConverted(); }
 
 QString TVexaAudioFile::GetFirstNativeComment() const
 {
-    const TID3v2TagIterator *iterator = FID3v2Tag->ID3v2Iterator();
+    const TID3v2TagIterator *iterator = ID3v2Tag()->ID3v2Iterator();
     for (qsizetype i = 0; i < iterator->COMMCount(); ++i)
         if (iterator->COMM(i)->IsNative())
             return iterator->COMM(i)->Content().replace(QLatin1String("\r\n"), QLatin1String(" "));
     return {};
 }
 
-bool TVexaAudioFile::SaveInCompatibleMode() const { return FID3v2Tag->HasTagMode(tmCompatible); }
-void TVexaAudioFile::SetSaveInCompatibleMode(bool AValue) { FID3v2Tag->SetTagMode(tmCompatible, AValue); }
-bool TVexaAudioFile::NoAutoConversionID3v2() const { return FID3v2Tag->HasTagMode(tmNoFrameConversion); }
-void TVexaAudioFile::SetNoAutoConversionID3v2(bool AValue) { FID3v2Tag->SetTagMode(tmNoFrameConversion, AValue); }
-quint32 TVexaAudioFile::PaddingSize() const { return FID3v2Tag->PaddingSize(); }
-void TVexaAudioFile::SetPaddingSize(quint32 AValue) { FID3v2Tag->SetPaddingSize(AValue); }
+bool TVexaAudioFile::SaveInCompatibleMode() const { return ID3v2Tag()->HasTagMode(tmCompatible); }
+void TVexaAudioFile::SetSaveInCompatibleMode(bool AValue) { ID3v2Tag()->SetTagMode(tmCompatible, AValue); }
+bool TVexaAudioFile::NoAutoConversionID3v2() const { return ID3v2Tag()->HasTagMode(tmNoFrameConversion); }
+void TVexaAudioFile::SetNoAutoConversionID3v2(bool AValue) { ID3v2Tag()->SetTagMode(tmNoFrameConversion, AValue); }
+quint32 TVexaAudioFile::PaddingSize() const { return ID3v2Tag()->PaddingSize(); }
+void TVexaAudioFile::SetPaddingSize(quint32 AValue) { ID3v2Tag()->SetPaddingSize(AValue); }
 
 void TVexaAudioFile::AddTXXXItemToID3v2List(const QString &ADescription, const QString &AValue)
 {
-    FID3v2Tag->SetUserText(ADescription, AValue);
+    ID3v2Tag()->SetUserText(ADescription, AValue);
 }
 
 void TVexaAudioFile::AddTXXXItemToID3v2List(const QString &ADescription, qint32 AValue)
 {
-    FID3v2Tag->SetUserText(ADescription, QString::number(AValue));
+    ID3v2Tag()->SetUserText(ADescription, QString::number(AValue));
 }
 
 void TVexaAudioFile::AddCOMMItemToID3v2List(const QString &ADescription, const QString &AValue)
 {
-    FID3v2Tag->SetComment(ADescription, AValue);
+    ID3v2Tag()->SetComment(ADescription, AValue);
 }
 
 void TVexaAudioFile::AddAPICItemToID3v2List(quint8 AType, const QString &ADescription, const QString &AFilename)
 {
-    TID3v2TagIterator *iterator = FID3v2Tag->ID3v2Iterator();
+    TID3v2TagIterator *iterator = ID3v2Tag()->ID3v2Iterator();
     const qsizetype index = iterator->FindAPICIndexByTypeAndDescription(AType, ADescription);
     if (index >= 0) {
         iterator->APIC(index)->LoadPictureFromFile(AFilename);
@@ -400,46 +315,46 @@ void TVexaAudioFile::AddAPICItemToID3v2List(quint8 AType, const QString &ADescri
     picture->SetPictureType(AType);
     picture->SetDescription(ADescription);
     picture->LoadPictureFromFile(AFilename);
-    FID3v2Tag->AddTagItem(picture);
+    ID3v2Tag()->AddTagItem(picture);
 }
 
-void TVexaAudioFile::ClearComments(bool ANativeOnly) { FID3v2Tag->ClearComments(ANativeOnly); }
-void TVexaAudioFile::ClearPictures() { FID3v2Tag->ClearPictures(); }
-void TVexaAudioFile::ClearTXXX() { FID3v2Tag->ClearTXXX(); }
-void TVexaAudioFile::ClearPRIV() { FID3v2Tag->ClearPRIV(); }
-void TVexaAudioFile::ClearPCNT() { FID3v2Tag->ClearPCNT(); }
-void TVexaAudioFile::ConvertITunesTags() { FID3v2Tag->ConvertITunesTags(); }
-QString TVexaAudioFile::iTunesTSO2() const { return FID3v2Tag->iTunesTSO2(); }
-void TVexaAudioFile::SetiTunesTSO2(const QString &AValue) { FID3v2Tag->SetTextFrame("TSO2", AValue); }
-bool TVexaAudioFile::BadAPETag() const { return FAPEv2Tag->BadHeader(); }
+void TVexaAudioFile::ClearComments(bool ANativeOnly) { ID3v2Tag()->ClearComments(ANativeOnly); }
+void TVexaAudioFile::ClearPictures() { ID3v2Tag()->ClearPictures(); }
+void TVexaAudioFile::ClearTXXX() { ID3v2Tag()->ClearTXXX(); }
+void TVexaAudioFile::ClearPRIV() { ID3v2Tag()->ClearPRIV(); }
+void TVexaAudioFile::ClearPCNT() { ID3v2Tag()->ClearPCNT(); }
+void TVexaAudioFile::ConvertITunesTags() { ID3v2Tag()->ConvertITunesTags(); }
+QString TVexaAudioFile::iTunesTSO2() const { return ID3v2Tag()->iTunesTSO2(); }
+void TVexaAudioFile::SetiTunesTSO2(const QString &AValue) { ID3v2Tag()->SetTextFrame("TSO2", AValue); }
+bool TVexaAudioFile::BadAPETag() const { return APEv2Tag()->BadHeader(); }
 
-TAbstractTagIterator *TVexaAudioFile::ID3v1Iterator() const { return FID3v1Tag->TagIterator(); }
-TAbstractTagIterator *TVexaAudioFile::ID3v2Iterator() const { return FID3v2Tag->TagIterator(); }
-TAbstractTagIterator *TVexaAudioFile::APEv2Iterator() const { return FAPEv2Tag->TagIterator(); }
-TAbstractTagIterator *TVexaAudioFile::Lyrics3v2Iterator() const { return FLyrics3Tag->TagIterator(); }
-TAbstractTagIterator *TVexaAudioFile::VorbisCommentIterator() const { return FVorbisTag->TagIterator(); }
-TAbstractTagIterator *TVexaAudioFile::ASFIterator() const { return FASFTag->TagIterator(); }
-TAbstractTagIterator *TVexaAudioFile::M4AIterator() const { return FM4ATag->TagIterator(); }
-TAbstractTagIterator *TVexaAudioFile::WAVEIterator() const { return FWAVTag->TagIterator(); }
+TAbstractTagIterator *TVexaAudioFile::ID3v1Iterator() const { return Tag(tkID3v1)->TagIterator(); }
+TAbstractTagIterator *TVexaAudioFile::ID3v2Iterator() const { return Tag(tkID3v2)->TagIterator(); }
+TAbstractTagIterator *TVexaAudioFile::APEv2Iterator() const { return Tag(tkAPEv2)->TagIterator(); }
+TAbstractTagIterator *TVexaAudioFile::Lyrics3v2Iterator() const { return Tag(tkLyrics3v2)->TagIterator(); }
+TAbstractTagIterator *TVexaAudioFile::VorbisCommentIterator() const { return Tag(tkVorbis)->TagIterator(); }
+TAbstractTagIterator *TVexaAudioFile::ASFIterator() const { return Tag(tkASF)->TagIterator(); }
+TAbstractTagIterator *TVexaAudioFile::M4AIterator() const { return Tag(tkM4A)->TagIterator(); }
+TAbstractTagIterator *TVexaAudioFile::WAVEIterator() const { return Tag(tkWAV)->TagIterator(); }
 
 qint64 TVexaAudioFile::AudioStartPosition() const
 {
-    return FID3v2Tag->Exists() ? FID3v2Tag->Size() : 0;
+    return ID3v2Tag()->Exists() ? ID3v2Tag()->Size() : 0;
 }
 
 qint64 TVexaAudioFile::AudioEndPosition() const
 {
-    const bool ape = FAPEv2Tag->Exists();
-    const bool lyrics = FLyrics3Tag->Exists();
+    const bool ape = APEv2Tag()->Exists();
+    const bool lyrics = Lyrics3v2Tag()->Exists();
     qint64 end = ActiveFileClass()->FileSize();
     if (ape && lyrics)
-        end = qMin(FAPEv2Tag->OffsetInStream(), FLyrics3Tag->OffsetInStream());
+        end = qMin(APEv2Tag()->OffsetInStream(), Lyrics3v2Tag()->OffsetInStream());
     else if (ape)
-        end = FAPEv2Tag->OffsetInStream();
+        end = APEv2Tag()->OffsetInStream();
     else if (lyrics)
-        end = FLyrics3Tag->OffsetInStream();
-    else if (FID3v1Tag->Exists())
-        end = FID3v1Tag->OffsetInStream();
+        end = Lyrics3v2Tag()->OffsetInStream();
+    else if (ID3v1Tag()->Exists())
+        end = ID3v1Tag()->OffsetInStream();
     // A leading tag that runs into the trailing ones leaves no audio, never
     // an audio range that ends before it starts.
     return qMax(end, AudioStartPosition());
@@ -453,36 +368,31 @@ void TVexaAudioFile::SetForceSaveContentsFromID3v2(bool AValue)
 
 void TVexaAudioFile::ClearID3v1Comment()
 {
-    FID3v1Tag->SetContentByKey("Comment", QString());
+    ID3v1Tag()->SetContentByKey("Comment", QString());
 }
 
 void TVexaAudioFile::ClearID3v1Track()
 {
-    FID3v1Tag->SetContentByKeyAsInteger("Track", -1);
+    ID3v1Tag()->SetContentByKeyAsInteger("Track", -1);
 }
 
 void TVexaAudioFile::SetHasID3v2()
 {
-    FID3v2Tag->SetExists(true);
+    ID3v2Tag()->SetExists(true);
 }
 
 void TVexaAudioFile::InvalidateTags(bool AID3v1, bool ALyrics3, bool AApe2, bool AVorbis, bool AID3v2)
 {
-    if (AID3v1)
-        FID3v1Tag->Clear();
-    if (ALyrics3)
-        FLyrics3Tag->Clear();
-    if (AApe2)
-        FAPEv2Tag->Clear();
-    if (AVorbis)
-        FVorbisTag->Clear();
-    if (AID3v2)
-        FID3v2Tag->Clear();
+    const std::pair<bool, TVexaTagKind> flags[] = {
+        {AID3v1, tkID3v1}, {ALyrics3, tkLyrics3v2}, {AApe2, tkAPEv2}, {AVorbis, tkVorbis}, {AID3v2, tkID3v2}};
+    for (const auto &[flag, kind] : flags)
+        if (flag)
+            Tag(kind)->Clear();
 }
 
 void TVexaAudioFile::SaveID3v2Cache(QIODevice &AStream)
 {
-    FID3v2Tag->SaveToStream(AStream);
+    ID3v2Tag()->SaveToStream(AStream);
 }
 
 void TVexaAudioFile::SaveID3v2CacheAsFile(const QString &AFilename)
@@ -492,7 +402,7 @@ void TVexaAudioFile::SaveID3v2CacheAsFile(const QString &AFilename)
     SaveID3v2Cache(buffer);
     const QByteArray bytes = buffer.data();
     // Nothing written, or a bare header: the result is to carry no ID3v2 tag.
-    if (bytes.size() <= TVexaAudioFileID3v2TagClass::kHeaderSize || FID3v2Tag->EmptyTagWritten()) {
+    if (bytes.size() <= TVexaAudioFileID3v2TagClass::kHeaderSize || ID3v2Tag()->EmptyTagWritten()) {
         QFile::remove(AFilename);
         return;
     }
@@ -501,27 +411,27 @@ void TVexaAudioFile::SaveID3v2CacheAsFile(const QString &AFilename)
 
 void TVexaAudioFile::SaveID3v1Cache(QIODevice &AStream)
 {
-    FID3v1Tag->SaveToStream(AStream);
+    ID3v1Tag()->SaveToStream(AStream);
 }
 
 void TVexaAudioFile::SaveID3v1CacheAsFile(const QString &AFilename, bool AUseCustomData, bool AForceEmptyYear)
 {
     if (!AUseCustomData) {
-        const TVexaAudioFileAbstractPropertyGetter *model = FID3v2Tag->PropertyGetter();
-        FID3v1Tag->SetContentByKey("Title", model->GetTitle());
-        FID3v1Tag->SetContentByKey("Artist", model->GetArtist());
-        FID3v1Tag->SetContentByKey("Album", model->GetAlbum());
-        FID3v1Tag->SetContentByKey("Comment", model->GetComment());
-        FID3v1Tag->SetContentByKey("Genre", model->GetGenre());
-        FID3v1Tag->SetContentByKeyAsInteger("Year", AForceEmptyYear ? -1 : model->GetReleaseDate().Year);
-        FID3v1Tag->SetContentByKeyAsInteger("Track", model->GetCurrentTrack());
+        const TVexaAudioFileAbstractPropertyGetter *model = ID3v2Tag()->PropertyGetter();
+        TVexaID3v1Tag *id3v1 = ID3v1Tag();
+        for (const TVexaTagProperty property : TVexaTagPropertyTable::TextProperties(tkID3v1))
+            id3v1->SetContentByKey(TVexaTagPropertyTable::Key(property, tkID3v1), model->GetText(property));
+        id3v1->SetContentByKeyAsInteger(TVexaTagPropertyTable::Key(tpReleaseDate, tkID3v1),
+                                        AForceEmptyYear ? -1 : model->GetDate(tpReleaseDate).Year);
+        id3v1->SetContentByKeyAsInteger(TVexaTagPropertyTable::Key(tpCurrentTrack, tkID3v1),
+                                        model->GetNumber(tpCurrentTrack));
     }
     saveCacheFile(AFilename, [&](QIODevice &AFile) { SaveID3v1Cache(AFile); });
 }
 
 void TVexaAudioFile::SaveAPE2Cache(QIODevice &AStream)
 {
-    FAPEv2Tag->SaveToStream(AStream);
+    APEv2Tag()->SaveToStream(AStream);
 }
 
 void TVexaAudioFile::SaveAPE2CacheAsFile(const QString &AFilename)
@@ -531,7 +441,7 @@ void TVexaAudioFile::SaveAPE2CacheAsFile(const QString &AFilename)
 
 void TVexaAudioFile::SaveLyrics3v2Cache(QIODevice &AStream)
 {
-    FLyrics3Tag->SaveToStream(AStream);
+    Lyrics3v2Tag()->SaveToStream(AStream);
 }
 
 void TVexaAudioFile::SaveLyrics3v2CacheAsFile(const QString &AFilename)
@@ -624,19 +534,19 @@ void TVexaAudioFile::ApplyID3AndLyricsTagsToMPEGFile(const QString &AFilename, c
     QByteArray id3v2;
     if (!AID3v2Cache.isEmpty() && QFileInfo::exists(AID3v2Cache)) {
         id3v2 = readCacheFile(AID3v2Cache);
-    } else if (AID3v2Cache.isEmpty() && FID3v2Tag->Exists()) {
+    } else if (AID3v2Cache.isEmpty() && ID3v2Tag()->Exists()) {
         QBuffer buffer(&id3v2);
         buffer.open(QIODevice::WriteOnly);
-        FID3v2Tag->SaveToStream(buffer);
+        ID3v2Tag()->SaveToStream(buffer);
     }
 
     QByteArray lyrics;
     if (!ALyrics3Cache.isEmpty() && QFileInfo::exists(ALyrics3Cache)) {
         lyrics = readCacheFile(ALyrics3Cache);
-    } else if (FLyrics3Tag->Exists()) {
+    } else if (Lyrics3v2Tag()->Exists()) {
         QBuffer buffer(&lyrics);
         buffer.open(QIODevice::WriteOnly);
-        FLyrics3Tag->SaveToStream(buffer);
+        Lyrics3v2Tag()->SaveToStream(buffer);
     }
 
     QByteArray id3v1;
@@ -647,14 +557,14 @@ void TVexaAudioFile::ApplyID3AndLyricsTagsToMPEGFile(const QString &AFilename, c
         if (emptyID3v1Cache)
             id3v1.clear();
     }
-    if (id3v1.isEmpty() && !emptyID3v1Cache && FID3v1Tag->Exists())
-        id3v1 = FID3v1Tag->ToBytes();
+    if (id3v1.isEmpty() && !emptyID3v1Cache && ID3v1Tag()->Exists())
+        id3v1 = ID3v1Tag()->ToBytes();
 
     QByteArray ape;
-    if (FAPEv2Tag->Exists()) {
+    if (APEv2Tag()->Exists()) {
         QBuffer buffer(&ape);
         buffer.open(QIODevice::WriteOnly);
-        FAPEv2Tag->SaveToStream(buffer);
+        APEv2Tag()->SaveToStream(buffer);
     }
 
     const qint64 required = AudioDataSize() + id3v2.size() + lyrics.size() + id3v1.size() + ape.size() +
@@ -666,28 +576,33 @@ void TVexaAudioFile::ApplyID3AndLyricsTagsToMPEGFile(const QString &AFilename, c
 void TVexaAudioFile::ClearTags(const QString &AFilename, bool AID3v2, bool AID3v1, bool ALyrics3, bool AAPE2,
                                bool AVorbis, bool AASF, bool AM4A, bool AWAV, bool APreserveReplayGain)
 {
-    Q_UNUSED(AASF);
-    Q_UNUSED(AM4A);
-    Q_UNUSED(AWAV);
     Q_UNUSED(APreserveReplayGain);
-    const TVexaAudioFileFileTypes type = FileTypeFromName(AFilename);
+    TVexaTagKindList remove;
+    const std::pair<bool, TVexaTagKind> flags[] = {{AID3v2, tkID3v2},       {AID3v1, tkID3v1}, {ALyrics3, tkLyrics3v2},
+                                                   {AAPE2, tkAPEv2},        {AVorbis, tkVorbis}, {AASF, tkASF},
+                                                   {AM4A, tkM4A},           {AWAV, tkWAV}};
+    for (const auto &[flag, kind] : flags)
+        if (flag)
+            remove.Append(kind);
+
+    const TVexaFileTypeTable::TRow &row = TVexaFileTypeTable::Row(FileTypeFromName(AFilename));
     bool rewrite = false;
-    switch (type) {
-    case aftMPEG:
-    case aftMPEGPlus:
-    case aftMonkey:
-    case aftAAC:
-    case aftWavePack:
+    switch (row.Removal) {
+    case TVexaFileTypeTable::trRewrite:
         rewrite = true;
         break;
-    case aftOGG:
-    case aftFLAC:
-        // Vorbis comments are written by their own format; the ID3 blocks around
-        // the stream are removed like those of an MPEG file.
-        rewrite = !AVorbis && (AID3v2 || AID3v1);
+    case TVexaFileTypeTable::trOwnTagOrRewrite: {
+        // The container's own tag is removed by its format's writer; the ID3
+        // blocks around the stream are removed like those of an MPEG file.
+        bool ownTag = false;
+        for (const TVexaTagKind kind : row.Tags)
+            ownTag |= TVexaTagSet::Row(kind).Placement == TVexaTagSet::plContainer && remove.Contains(kind);
+        rewrite = !ownTag && (remove.Contains(tkID3v2) || remove.Contains(tkID3v1));
         break;
-    default:
-        // WMA, M4A and WAV tags are removed by their formats' writers.
+    }
+    case TVexaFileTypeTable::trOwnTag:
+        // Removed by the writer of the container's own tag.
+    case TVexaFileTypeTable::trNone:
         break;
     }
     if (!rewrite)
@@ -706,24 +621,25 @@ void TVexaAudioFile::ClearTags(const QString &AFilename, bool AID3v2, bool AID3v
     QByteArray id3v2, trailing;
     // A kept ID3v2 tag is copied as it is on disk: removing other tags must not
     // convert, downgrade or re-pad it.
-    if (!AID3v2 && audio.FID3v2Tag->Exists()) {
+    const TVexaAudioFileID3v2TagClass *leading = audio.ID3v2Tag();
+    if (!remove.Contains(tkID3v2) && leading->Exists()) {
         QFile source(AFilename);
-        if (!source.open(QIODevice::ReadOnly) || !source.seek(audio.FID3v2Tag->OffsetInStream()))
+        if (!source.open(QIODevice::ReadOnly) || !source.seek(leading->OffsetInStream()))
             throw EVexaAudioFile(Format(QStringLiteral("Cannot read file %s: %s"), {AFilename, source.errorString()}));
-        id3v2 = source.read(audio.FID3v2Tag->Size());
-        if (id3v2.size() != audio.FID3v2Tag->Size())
+        id3v2 = source.read(leading->Size());
+        if (id3v2.size() != leading->Size())
             throw EVexaAudioFile(Format(QStringLiteral("Cannot read file %s: %s"), {AFilename, source.errorString()}));
     }
-    const auto save = [](TVexaAbstractTagClass *ATag, QByteArray &AInto) {
-        QBuffer buffer(&AInto);
-        buffer.open(QIODevice::WriteOnly | QIODevice::Append);
-        ATag->SaveToStream(buffer);
-    };
-    if (!AAPE2 && audio.FAPEv2Tag->Exists())
-        save(audio.FAPEv2Tag.get(), trailing);
-    if (!ALyrics3 && audio.FLyrics3Tag->Exists())
-        save(audio.FLyrics3Tag.get(), trailing);
-    if (!AID3v1 && audio.FID3v1Tag->Exists())
-        trailing += audio.FID3v1Tag->ToBytes();
+    // The kept trailing tags in the order of the file.
+    QBuffer buffer(&trailing);
+    buffer.open(QIODevice::WriteOnly);
+    const TVexaTagKindList &fromEnd = TVexaTagSet::TrailingFromEnd();
+    for (auto kind = fromEnd.end(); kind != fromEnd.begin();) {
+        --kind;
+        TVexaAbstractTagClass *tag = audio.Tag(*kind);
+        if (!remove.Contains(*kind) && tag->Exists())
+            tag->SaveToStream(buffer);
+    }
+    buffer.close();
     audio.RewriteFile(AFilename, id3v2, trailing);
 }

@@ -1,12 +1,18 @@
 #pragma once
 // One audio file: its type, its audio properties, its tags, the tag cache files
-// and the writers that put tags into MPEG files.
+// and the writers that put tags into MPEG files. What the facade does with a file
+// type comes from its row of the file type table (TVexaFileTypeTable); the tags
+// are held by kind (TVexaTagSet); the tag properties are rows of the property
+// table (TVexaTagPropertyTable).
 #include "vexaabstractfile.h"
 #include "vexaaudiofiletypes.h"
+#include "vexatagpropertytable.h"
+#include "vexatagset.h"
 #include "vexatagvaluechooser.h"
 
 #include <QString>
 
+#include <array>
 #include <memory>
 
 class QIODevice;
@@ -33,6 +39,8 @@ public:
     static bool TypeSupportsID3v1(TVexaAudioFileFileTypes AType);
     static bool TypeSupportsLyrics3v2(TVexaAudioFileFileTypes AType);
     static bool TypeSupportsAPEv2(TVexaAudioFileFileTypes AType);
+    // Whether a file of the type carries tags of the kind.
+    static bool TypeCarries(TVexaAudioFileFileTypes AType, TVexaTagKind AKind);
 
     // Full load: audio properties and every tag. Throws EVexaAudioFile "File not
     // found (%s)" for a missing file; false when the file cannot be opened.
@@ -47,7 +55,7 @@ public:
     TVexaAudioFileFileTypes ActiveFileType() const { return FActiveFileType; }
     // The reader that recognised the file, else the unknown reader.
     TVexaAbstractFile *ActiveFileClass() const;
-    TVexaAudioFileMPEGFile *MPEGObject() const { return FMPEGFile.get(); }
+    TVexaAudioFileMPEGFile *MPEGObject() const;
     bool IsUnknownFile() const { return FUnknownAnswered; }
     bool IsProtectedFile() const { return false; }
 
@@ -82,10 +90,13 @@ public:
     qint64 AudioEndPosition() const;
     qint64 AudioDataSize() const { return AudioEndPosition() - AudioStartPosition(); }
 
-    TVexaID3v1Tag *ID3v1Tag() const { return FID3v1Tag.get(); }
-    TVexaAudioFileID3v2TagClass *ID3v2Tag() const { return FID3v2Tag.get(); }
-    TVexaAPEv2Tag *APEv2Tag() const { return FAPEv2Tag.get(); }
-    TVexaLyrics3v2Tag *Lyrics3v2Tag() const { return FLyrics3Tag.get(); }
+    // Every tag, by kind.
+    const TVexaTagSet &Tags() const { return FTags; }
+    TVexaAbstractTagClass *Tag(TVexaTagKind AKind) const { return FTags.Tag(AKind); }
+    TVexaID3v1Tag *ID3v1Tag() const;
+    TVexaAudioFileID3v2TagClass *ID3v2Tag() const;
+    TVexaAPEv2Tag *APEv2Tag() const;
+    TVexaLyrics3v2Tag *Lyrics3v2Tag() const;
     TAbstractTagIterator *ID3v1Iterator() const;
     TAbstractTagIterator *ID3v2Iterator() const;
     TAbstractTagIterator *APEv2Iterator() const;
@@ -167,6 +178,17 @@ public:
 
     // --- tag properties: getters choose among the loaded tags by the active
     // type, setters write the ID3v2 model only (never the file on disk) -------
+    // Any property by its row of the property table: texts and lists, numbers
+    // (out of range: 0; ratings snapped onto the scale), dates.
+    QString GetText(TVexaTagProperty AProperty) const;
+    void SetText(TVexaTagProperty AProperty, const QString &AValue);
+    qint32 GetNumber(TVexaTagProperty AProperty) const;
+    // Track and disc numbers set one part of their frame; other numbers kept as
+    // user texts are deleted at 0.
+    void SetNumber(TVexaTagProperty AProperty, qint32 AValue);
+    TVexaAudioFileDateRecord GetDate(TVexaTagProperty AProperty) const;
+    void SetDate(TVexaTagProperty AProperty, const TVexaAudioFileDateRecord &AValue);
+    // The same by name.
     QString GetTitle() const;
     void SetTitle(const QString &AValue);
     QString GetArtist() const;
@@ -335,14 +357,25 @@ private:
     void SetURLFrame(const QByteArray &AID, const QString &AValue);
     void SetListFrame(const QByteArray &AID, const QString &AValue);
     void SetLyricsFrame(const QString &AValue);
-    void SetCustomTagField(int AIndex, const QString &AValue);
     void SetTrackPart(const QByteArray &AID, bool ACurrent, qint32 AValue);
     void SetIntegerUserText(const QString &ADescription, qint32 AValue);
+    void SetPopularimeter(qint32 AValue);
     double ReplayGainValue(const QString &AKey) const;
     bool HasID3v2UserText(const QString &ADescription) const;
 
-    bool Load(const QString &AFilename, bool ASkipID3v1, bool AQuick);
+    // How a load ended; LoadFromFile and LoadFilePropertiesFromFile turn it into
+    // their answer (an exception for a missing file, false for one that cannot
+    // be opened).
+    enum TLoadResult { lrLoaded, lrMissing, lrCannotOpen };
+    TLoadResult Load(const QString &AFilename, bool ASkipID3v1, bool AQuick);
+    static bool Answer(TLoadResult AResult, const QString &AFilename);
+    // The leading ID3v2 tag as the type's row says; the offset where the audio starts.
+    qint64 LoadLeadingID3v2(QIODevice &AStream, const QString &AFilename, bool AQuick);
     void LoadTrailingTags(QIODevice &AStream, bool ASkipID3v1);
+    // The reader of the type (nullptr when the type has none).
+    TVexaAbstractFile *Reader(TVexaAudioFileFileTypes AType) const { return FReaders[AType].get(); }
+    // Whether TContainedTags reports the kind.
+    bool Contains(TVexaTagKind AKind) const;
     // Writes ID3v2 bytes, the audio range of the loaded file, then the trailing
     // blocks, into a new file that replaces AFilename.
     void RewriteFile(const QString &AFilename, const QByteArray &AID3v2, const QByteArray &ATrailing);
@@ -364,26 +397,11 @@ private:
     qint64 FLoadedFileSize = -1;
     bool FUnknownAnswered = false;
 
-    std::unique_ptr<TVexaAbstractFile> FFLACFile;
-    std::unique_ptr<TVexaAudioFileMPEGFile> FMPEGFile;
-    std::unique_ptr<TVexaAbstractFile> FMPCFile;
-    std::unique_ptr<TVexaAbstractFile> FOGGFile;
-    std::unique_ptr<TVexaAbstractFile> FWMAFile;
-    std::unique_ptr<TVexaAbstractFile> FM4AFile;
-    std::unique_ptr<TVexaAbstractFile> FMonkeyFile;
-    std::unique_ptr<TVexaAbstractFile> FWavePackFile;
+    // The tags, then the readers: the readers go first when the facade is freed.
+    TVexaTagSet FTags;
+    // One reader per file type that has one, made by the type's row.
+    std::array<std::unique_ptr<TVexaAbstractFile>, kFileTypeCount> FReaders;
     std::unique_ptr<TVexaAudioFileUnknownFile> FUnknownFile;
-    std::unique_ptr<TVexaAbstractFile> FWAVFile;
-    std::unique_ptr<TVexaAbstractFile> FAACFile;
-
-    std::unique_ptr<TVexaID3v1Tag> FID3v1Tag;
-    std::unique_ptr<TVexaAudioFileID3v2TagClass> FID3v2Tag;
-    std::unique_ptr<TVexaAPEv2Tag> FAPEv2Tag;
-    std::unique_ptr<TVexaLyrics3v2Tag> FLyrics3Tag;
-    std::unique_ptr<TVexaAbstractTagClass> FVorbisTag;
-    std::unique_ptr<TVexaAbstractTagClass> FASFTag;
-    std::unique_ptr<TVexaAbstractTagClass> FM4ATag;
-    std::unique_ptr<TVexaAbstractTagClass> FWAVTag;
 
     bool FForceSaveContentsFromID3v2 = false;
 };

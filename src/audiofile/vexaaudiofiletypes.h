@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <exception>
+#include <initializer_list>
 
 enum TVexaAudioFileFileTypes {
     aftUnknown,
@@ -22,6 +24,51 @@ enum TVexaAudioFileFileTypes {
     aftWAVE,
     aftWavePack
 };
+constexpr int kFileTypeCount = aftWavePack + 1;
+
+// The tag formats: a facade holds one tag object of each kind (TVexaTagSet).
+// The order is that of TContainedTags.
+enum TVexaTagKind : quint8 { tkID3v2, tkID3v1, tkVorbis, tkAPEv2, tkLyrics3v2, tkASF, tkM4A, tkWAV };
+constexpr int kTagKindCount = 8;
+
+// A short, fixed list of tag kinds: a cell of the library's tables.
+class TVexaTagKindList
+{
+public:
+    constexpr TVexaTagKindList() = default;
+    constexpr TVexaTagKindList(std::initializer_list<TVexaTagKind> AKinds)
+    {
+        for (const TVexaTagKind kind : AKinds)
+            FItems[FCount++] = kind;
+    }
+    constexpr const TVexaTagKind *begin() const { return FItems.data(); }
+    constexpr const TVexaTagKind *end() const { return FItems.data() + FCount; }
+    constexpr int Count() const { return FCount; }
+    constexpr bool Contains(TVexaTagKind AKind) const
+    {
+        for (const TVexaTagKind kind : *this)
+            if (kind == AKind)
+                return true;
+        return false;
+    }
+    constexpr void Append(TVexaTagKind AKind) { FItems[FCount++] = AKind; }
+
+private:
+    std::array<TVexaTagKind, kTagKindCount> FItems{};
+    int FCount = 0;
+};
+
+// Whether the rows of one of the library's tables stand one per value of their
+// enumeration (AMember names the row's value), in its order.
+template <typename TRows, typename TMember>
+constexpr bool RowsFollowEnumeration(const TRows &ARows, TMember AMember, int ACount)
+{
+    int i = 0;
+    for (const auto &row : ARows)
+        if (int(row.*AMember) != i++)
+            return false;
+    return i == ACount;
+}
 
 // Which tag kinds a loaded file holds.
 struct TContainedTags {

@@ -5,7 +5,7 @@
 class TVexaPendingTag : public TVexaAbstractTagClass
 {
 public:
-    using TVexaAbstractTagClass::TVexaAbstractTagClass;
+    explicit TVexaPendingTag(TVexaTagKind AKind) : TVexaAbstractTagClass(AKind) {}
     QString GetVersion() const override { return {}; }
     qint64 GetSize() const override { return 0; }
     void LoadFromStream(QIODevice &, const QString &, qint64, TVexaSeekOrigin) override { Clear(); }

@@ -8,8 +8,8 @@
 #include "core/plixsession.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -176,17 +176,36 @@ TEST_F(AnalyserRunTest, FLACFilesAreTested)
     EXPECT_TRUE(list.isEmpty());
 }
 
+// The checked-in samples: clean lame streams behind and before tag blocks, one
+// with a Xing header, one cut inside its last frame.
+TEST_F(AnalyserRunTest, SampleFilesAreRatedAsTheyWereMade)
+{
+    TMPEGAnalyzeRun run(flacPath, nullptr);
+    const QString samples = testsupport::fixturesDir() + QStringLiteral("/audiofile/");
+    for (const char *name :
+         {"id3v23-id3v1.mp3", "id3v24-unsync.mp3", "ape-lyrics3.mp3", "vbr-xing.mp3", "truncated.mp3"})
+        ASSERT_TRUE(run.AddFileCallback(samples + QLatin1String(name), 0)) << name;
+    ASSERT_TRUE(run.ScanFilesAndWait());
+    ASSERT_EQ(run.Nodes().size(), 5);
+    for (const TMPEGNode &node : run.Nodes()) {
+        const QString name = QFileInfo(node.Filename).fileName();
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(node.Quality, qrGood);
+        EXPECT_EQ(node.SyncErrors, 0u);
+        EXPECT_EQ(node.LeadingByteCount, 0);
+        EXPECT_FALSE(node.BrokenXINGHeader);
+        EXPECT_EQ(node.VBRFile, name == QLatin1String("vbr-xing.mp3"));
+        EXPECT_EQ(node.BadLastFrame, name == QLatin1String("truncated.mp3"));
+    }
+}
+
 TEST_F(AnalyserRunTest, RealWorldFilesAllGetAResult)
 {
-    const QString corpus = testsupport::corpusDir();
-    if (corpus.isEmpty())
-        GTEST_SKIP() << "no corpus of real-world files";
+    // The sample files of tests/data, and the shared corpus when it is there.
     TMPEGAnalyzeRun run(flacPath, nullptr);
-    QDirIterator it(corpus, {"*.mp3", "*.MP3", "*.mp2", "*.flac"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        run.AddFileCallback(it.next(), 0);
-    if (run.FileCount() == 0)
-        GTEST_SKIP() << "the corpus holds no MPEG or FLAC file";
+    for (const QString &file : testsupport::realWorldFiles({"*.mp3", "*.MP3", "*.mp2", "*.flac"}))
+        run.AddFileCallback(file, 0);
+    ASSERT_GT(run.FileCount(), 0);
     ASSERT_TRUE(run.ScanFilesAndWait());
     for (const TMPEGNode &node : run.Nodes()) {
         // Every file is rated (damaged ones too); only unreadable ones stay unscanned, with a reason.

@@ -12,7 +12,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -191,6 +190,42 @@ TEST_F(AudioFileTest, TagBlocksAndAudioPositionsInEveryCombination)
             if (l.id3v1) {
                 EXPECT_EQ(audio.ID3v1Offset(), at) << l.name();
             }
+        }
+    }
+}
+
+// Each file type reads the tags its type carries, and an ID3v2 tag in front as
+// the type wants it: read, only skipped, or skipped with its header counted.
+TEST_F(AudioFileTest, EachFileTypeReadsTheTagsItCarries)
+{
+    const QByteArray data = id3v2Tag(1000) + sAudio + apeTag() + id3v1Tag();
+    const struct {
+        const char *ext;
+        bool id3v2, id3v1, ape;
+        quint8 present;
+        bool unknown;  // the unknown reader answered
+    } cases[] = {
+        {"mp3", true, true, true, 11, false},   {"mp2", true, true, true, 11, false},
+        {"ape", true, true, true, 11, true},    {"wv", true, true, true, 11, true},
+        {"mpc", false, true, true, 9, true},    {"aac", false, true, true, 9, true},
+        {"flac", true, true, false, 2, true},   {"ogg", false, false, false, 0, true},
+        {"wma", false, false, false, 0, true},  {"m4a", false, false, false, 0, false},
+        {"wav", false, false, false, 0, true},  {"id32", true, false, false, 2, true},
+        {"L3", false, false, false, 0, true},   {"xyz", false, false, false, 0, true},
+    };
+    for (const auto &c : cases) {
+        const QString file = make(QStringLiteral("typed.") + QLatin1String(c.ext), data);
+        for (bool quick : {false, true}) {
+            TVexaAudioFile audio;
+            ASSERT_TRUE(quick ? audio.LoadFilePropertiesFromFile(file) : audio.LoadFromFile(file)) << c.ext;
+            const TContainedTags tags = audio.GetTags();
+            EXPECT_EQ(tags.ID3v2, c.id3v2) << c.ext;
+            EXPECT_EQ(tags.ID3v1, c.id3v1) << c.ext;
+            EXPECT_EQ(tags.APEv2, c.ape) << c.ext;
+            EXPECT_FALSE(tags.Lyrics3v2 || tags.VorbisComments || tags.WMA || tags.M4A || tags.WAV) << c.ext;
+            EXPECT_EQ(audio.PresentTags(), c.present) << c.ext;
+            EXPECT_EQ(audio.AudioStartPosition(), c.id3v2 ? 1000 : 0) << c.ext;
+            EXPECT_EQ(audio.IsUnknownFile(), c.unknown) << c.ext;
         }
     }
 }
@@ -458,15 +493,11 @@ TEST_F(AudioFileTest, BadInputNeverThrowsFromReaders)
     EXPECT_EQ(reused.AudioEndPosition(), sAudio.size());
 }
 
+// The sample files of tests/data, and the shared corpus when it is there.
 TEST(AudioFileCorpus, EveryFileLoads)
 {
-    const QString corpus = testsupport::corpusDir();
-    if (corpus.isEmpty())
-        GTEST_SKIP() << "../shared/corpus is not there; the real-world files were not loaded";
     int files = 0;
-    QDirIterator it(corpus, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
+    for (const QString &file : testsupport::realWorldFiles()) {
         QElapsedTimer timer;
         timer.start();
         for (bool quick : {false, true}) {

@@ -87,21 +87,51 @@ QByteArray vbriFrame(const FrameSpec &s, qint32 frames, qint32 bytes)
     return f;
 }
 
+QByteArray synchsafe(quint32 value)
+{
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((value >> (21 - 7 * i)) & 0x7F);
+    return b;
+}
+
 QByteArray id3v2Tag(int totalSize, const QByteArray &title)
 {
-    QByteArray frames = "TIT2" + be32(int(title.size()) + 1) + QByteArray(2, '\0') + '\0' + title;
-    const int size = totalSize - 10;
-    QByteArray tag = "ID3";
-    tag += char(3);
-    tag += char(0);
-    tag += char(0);
-    tag += char((size >> 21) & 0x7F);
-    tag += char((size >> 14) & 0x7F);
-    tag += char((size >> 7) & 0x7F);
-    tag += char(size & 0x7F);
-    tag += frames;
-    tag += QByteArray(totalSize - tag.size(), '\0');
-    return tag;
+    const QByteArray frames = id3v2Frame("TIT2", '\0' + title);
+    return id3v2TagOf(3, frames, 0, totalSize - 10 - int(frames.size()));
+}
+
+QByteArray id3v2Frame(const QByteArray &id, const QByteArray &data, int major, quint8 status, quint8 format)
+{
+    const auto size = quint32(data.size());
+    QByteArray out = id + (major == 4 ? synchsafe(size) : be32(qint32(size)));
+    out += char(status);
+    out += char(format);
+    return out + data;
+}
+
+QByteArray id3v2TagOf(int major, const QByteArray &frames, quint8 flags, int padding)
+{
+    QByteArray out("ID3");
+    out += char(major);
+    out += char(0);
+    out += char(flags);
+    out += synchsafe(quint32(frames.size() + padding));
+    return out + frames + QByteArray(padding, '\0');
+}
+
+QByteArray unsynchronise(const QByteArray &data)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        out += data.at(i);
+        if (quint8(data.at(i)) != 0xFF)
+            continue;
+        const bool last = i + 1 == data.size();
+        if (last || data.at(i + 1) == 0 || quint8(data.at(i + 1)) >= 0xE0)
+            out += '\0';
+    }
+    return out;
 }
 
 QByteArray apeTag(bool withHeader, const QByteArray &key, const QByteArray &value)

@@ -28,6 +28,16 @@ QByteArray vbriFrame(const FrameSpec &layout, qint32 frames, qint32 bytes);
 
 // An ID3v2.3 tag of exactly totalSize bytes (header, one TIT2 frame, zero padding).
 QByteArray id3v2Tag(int totalSize, const QByteArray &title = "Title");
+// A synchsafe integer: 7 bits in each of 4 bytes, the most significant first.
+QByteArray synchsafe(quint32 value);
+// An ID3v2 frame: 2.3 with a plain size, 2.4 with a synchsafe one; the two flag bytes as given.
+QByteArray id3v2Frame(const QByteArray &id, const QByteArray &data, int major = 3, quint8 status = 0,
+                      quint8 format = 0);
+// An ID3v2 tag of that version and header flags holding the frames, followed by padding zero bytes.
+QByteArray id3v2TagOf(int major, const QByteArray &frames, quint8 flags = 0, int padding = 0);
+// Unsynchronised bytes: a zero byte behind every 0xFF that a zero, a byte of
+// 0xE0 or more, or the end follows.
+QByteArray unsynchronise(const QByteArray &data);
 // An APEv2 tag with one item (with or without the 32-byte header).
 QByteArray apeTag(bool withHeader = true, const QByteArray &key = "Title", const QByteArray &value = "Ape");
 // A Lyrics3 v2.00 tag with an IND and an ETT field.

@@ -20,7 +20,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -43,11 +42,7 @@ QByteArray be32(quint32 v)
 // A 2.3 frame (plain size) or a 2.4 frame (synchsafe size).
 QByteArray frame(const QByteArray &id, const QByteArray &data, int major = 3, quint8 status = 0, quint8 format = 0)
 {
-    QByteArray out = id;
-    out += major == 4 ? TID3v2TagHelper::WriteSynchsafe(quint32(data.size())) : be32(quint32(data.size()));
-    out += char(status);
-    out += char(format);
-    return out + data;
+    return fixtures::id3v2Frame(id, data, major, status, format);
 }
 
 QByteArray frame22(const QByteArray &id, const QByteArray &data)
@@ -58,12 +53,7 @@ QByteArray frame22(const QByteArray &id, const QByteArray &data)
 
 QByteArray tag(int major, const QByteArray &frames, quint8 flags = 0, int padding = 0)
 {
-    QByteArray out("ID3");
-    out += char(major);
-    out += char(0);
-    out += char(flags);
-    out += TID3v2TagHelper::WriteSynchsafe(quint32(frames.size() + padding));
-    return out + frames + QByteArray(padding, '\0');
+    return fixtures::id3v2TagOf(major, frames, flags, padding);
 }
 
 std::unique_ptr<TVexaAudioFileID3v2TagClass> load(const QByteArray &bytes, TID3v2TagModes modes = 0)
@@ -772,16 +762,12 @@ TEST(ID3v2Interop, OurTagsReadByMutagenAndExiftool)
     }
 }
 
+// The sample files of tests/data, and the shared corpus when it is there.
 TEST(ID3v2Interop, CorpusTagsLoadAndAgreeWithMutagen)
 {
-    const QString corpus = testsupport::corpusDir();
-    if (corpus.isEmpty())
-        GTEST_SKIP() << "../shared/corpus is not there; the real-world files were not loaded";
     const bool mutagen = haveMutagen();
     int tags = 0;
-    QDirIterator it(corpus, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
+    for (const QString &file : testsupport::realWorldFiles()) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         if (f.peek(3) != "ID3")

@@ -28,23 +28,30 @@ namespace {
 class StubGetter : public TVexaAudioFileAbstractPropertyGetter
 {
 public:
-    StubGetter(const QString &ATitle, qint32 ATrack = -1)
+    StubGetter(const QString &ATitle, qint32 ATrack)
         : TVexaAudioFileAbstractPropertyGetter(nullptr), FTitle(ATitle), FTrack(ATrack)
     {
     }
-    QString GetTitle() const override { return FTitle; }
-    qint32 GetCurrentTrack() const override { return FTrack; }
+    QString GetText(TVexaTagProperty AProperty) const override { return AProperty == tpTitle ? FTitle : QString(); }
+    qint32 GetNumber(TVexaTagProperty AProperty) const override { return AProperty == tpCurrentTrack ? FTrack : -1; }
 
 private:
     QString FTitle;
     qint32 FTrack;
 };
 
-// A tag answering one key.
+// A tag of one kind that exists: either it answers through a stub getter, or
+// (StubTag with a key) its own getter reads the key of the kind's column.
 class StubTag : public TVexaAbstractTagClass
 {
 public:
-    StubTag(const QByteArray &AKey, const QString &AValue) : TVexaAbstractTagClass(QStringLiteral("Stub")), FKey(AKey), FValue(AValue)
+    StubTag(TVexaTagKind AKind, const QString &ATitle, qint32 ATrack = -1) : TVexaAbstractTagClass(AKind)
+    {
+        FExists = true;
+        FPropertyGetter = std::make_unique<StubGetter>(ATitle, ATrack);
+    }
+    StubTag(TVexaTagKind AKind, const QByteArray &AKey, const QString &AValue)
+        : TVexaAbstractTagClass(AKind), FKey(AKey), FValue(AValue)
     {
         FExists = true;
     }
@@ -61,36 +68,38 @@ private:
 
 QString chooseTitle(const TVexaTagValueChooser &AChooser)
 {
-    return AChooser.ChooseText(&TVexaAudioFileAbstractPropertyGetter::GetTitle, "ETT", "Title");
+    return AChooser.ChooseText(tpTitle);
 }
 
 } // namespace
 
 TEST(TagValueChoice, OrderAmongTheFormatsByFileType)
 {
-    const StubGetter id3v2(QStringLiteral("id3v2")), ape(QStringLiteral("ape")), vorbis(QStringLiteral("vorbis")),
-        empty(QStringLiteral(""));
-    const StubTag lyrics("ETT", QStringLiteral("lyrics3")), id3v1("Title", QStringLiteral("id3v1"));
+    const StubTag id3v2(tkID3v2, QStringLiteral("id3v2")), ape(tkAPEv2, QStringLiteral("ape")),
+        vorbis(tkVorbis, QStringLiteral("vorbis")), emptyID3v2(tkID3v2, QStringLiteral("")),
+        emptyAPEv2(tkAPEv2, QStringLiteral(""));
+    const StubTag lyrics(tkLyrics3v2, "ETT", QStringLiteral("lyrics3")),
+        id3v1(tkID3v1, "Title", QStringLiteral("id3v1"));
     TVexaTagValueChooser c;
     c.FileType = aftMPEG;
-    c.ID3v2 = &id3v2;
-    c.APEv2 = &ape;
-    c.Vorbis = &vorbis;
-    c.Lyrics3v2 = &lyrics;
-    c.ID3v1 = &id3v1;
+    c.Tags[tkID3v2] = &id3v2;
+    c.Tags[tkAPEv2] = &ape;
+    c.Tags[tkVorbis] = &vorbis;
+    c.Tags[tkLyrics3v2] = &lyrics;
+    c.Tags[tkID3v1] = &id3v1;
     EXPECT_EQ(chooseTitle(c), QStringLiteral("id3v2"));
     c.GiveAPE2Priority = true;
     EXPECT_EQ(chooseTitle(c), QStringLiteral("ape"));
     c.GiveAPE2Priority = false;
-    c.ID3v2 = &empty;
+    c.Tags[tkID3v2] = &emptyID3v2;
     EXPECT_EQ(chooseTitle(c), QStringLiteral("ape"));
-    c.APEv2 = &empty;
+    c.Tags[tkAPEv2] = &emptyAPEv2;
     EXPECT_EQ(chooseTitle(c), QStringLiteral("lyrics3"));
-    c.Lyrics3v2 = nullptr;
+    c.Tags[tkLyrics3v2] = nullptr;
     EXPECT_EQ(chooseTitle(c), QStringLiteral("id3v1"));
 
     c.FileType = aftMPEGPlus;  // APEv2, then ID3v1: the ID3v2 title takes no part
-    c.ID3v2 = &id3v2;
+    c.Tags[tkID3v2] = &id3v2;
     EXPECT_EQ(chooseTitle(c), QStringLiteral("id3v1"));
     c.FileType = aftFLAC;
     EXPECT_EQ(chooseTitle(c), QStringLiteral("vorbis"));
@@ -99,26 +108,23 @@ TEST(TagValueChoice, OrderAmongTheFormatsByFileType)
     c.FileType = aftUnknown;
     EXPECT_EQ(chooseTitle(c), QString());
     c.FileType = aftID3v2Cache;
-    c.ID3v2 = &empty;
+    c.Tags[tkID3v2] = &emptyID3v2;
     EXPECT_EQ(chooseTitle(c), QStringLiteral("id3v1"));
 }
 
 TEST(TagValueChoice, IntegersAndTheID3v1Track)
 {
-    const StubGetter id3v2(QString(), -1), ape(QString(), 7);
+    const StubTag id3v2(tkID3v2, QString(), -1), ape(tkAPEv2, QString(), 7);
     TVexaID3v1Tag id3v1;
     id3v1.SetContentByKeyAsInteger("Track", 5);
     id3v1.SetExists(true);
     TVexaTagValueChooser c;
     c.FileType = aftMPEG;
-    c.ID3v2 = &id3v2;
-    c.ID3v1 = &id3v1;
-    const auto track = [&] {
-        return c.ChooseInteger(&TVexaAudioFileAbstractPropertyGetter::GetCurrentTrack, TVexaTagValueChooser::ieMinusOne,
-                               true);
-    };
+    c.Tags[tkID3v2] = &id3v2;
+    c.Tags[tkID3v1] = &id3v1;
+    const auto track = [&] { return c.ChooseNumber(tpCurrentTrack); };
     EXPECT_EQ(track(), 5);
-    c.APEv2 = &ape;
+    c.Tags[tkAPEv2] = &ape;
     EXPECT_EQ(track(), 7);
     c.FileType = aftOGG;  // the ID3v1 track does not take part
     EXPECT_EQ(track(), -1);
@@ -210,6 +216,69 @@ TEST(TagProperties, SettersWriteTheirFrames)
     EXPECT_EQ(file.GetReleaseType(), TReleaseType::rtAlbum);
     file.SetObscure(0);  // integer user texts go away at 0
     EXPECT_EQ(file.ID3v2Tag()->FindUserText(QStringLiteral("#Nimbal Obscure")), nullptr);
+}
+
+// Every property's setter writes the place its getter reads, no two properties
+// share a place, and every value survives the model's cache file.
+TEST(TagProperties, EveryPropertyReadsBackWhatItsSetterWrote)
+{
+    using T = TVexaTagPropertyTable;
+    const auto text = [](const T::TRow &ARow) {
+        const QString name = QLatin1String(ARow.Name);
+        if (ARow.Property == tpBPM)
+            return QStringLiteral("120");  // the frame holds a number only
+        return ARow.Form == T::vfList ? QStringLiteral("%1 one\r\n%1 two").arg(name)
+                                      : QStringLiteral(" %1 value ").arg(name);
+    };
+    const auto number = [](const T::TRow &ARow) {
+        return ARow.Property == tpRating ? 204 : (ARow.Property - tpCurrentTrack) % 5 + 1;
+    };
+    const auto date = [](const T::TRow &ARow) {
+        return TVexaAudioFileDateRecord{2000 + ARow.Property, 5, 17, 10, 11, 12};
+    };
+    // AInModel: the blanks the custom fields keep do not survive the file's frames.
+    const auto expectEveryValue = [&](const TVexaAudioFile &AFile, bool AInModel) {
+        const char *where = AInModel ? " in the model" : " from the cache file";
+        for (const T::TRow &row : T::Rows()) {
+            switch (row.Form) {
+            case T::vfText:
+            case T::vfList:
+                EXPECT_EQ(AFile.GetText(row.Property),
+                          AInModel && (row.Flags & T::pfKeepBlanks) ? text(row) : text(row).trimmed())
+                    << row.Name << where;
+                break;
+            case T::vfNumber:
+                EXPECT_EQ(AFile.GetNumber(row.Property), number(row)) << row.Name << where;
+                break;
+            case T::vfDate:
+                EXPECT_EQ(TVexaAudioFileHelper::DateToSaveText(AFile.GetDate(row.Property)),
+                          TVexaAudioFileHelper::DateToSaveText(date(row)))
+                    << row.Name << where;
+                break;
+            case T::vfFeaturedArtist:
+                break;  // no setter; the reader turns it into the multiple artists
+            }
+        }
+    };
+
+    TVexaAudioFile model(false, false, true);  // version 2.4 keeps every frame
+    model.SetForceSaveContentsFromID3v2(true);
+    for (const T::TRow &row : T::Rows()) {
+        if (row.Form == T::vfText || row.Form == T::vfList)
+            model.SetText(row.Property, text(row));
+        else if (row.Form == T::vfNumber)
+            model.SetNumber(row.Property, number(row));
+        else if (row.Form == T::vfDate)
+            model.SetDate(row.Property, date(row));
+    }
+    expectEveryValue(model, true);
+
+    QTemporaryDir dir;
+    const QString cache = dir.filePath(QStringLiteral("model.ID32"));
+    model.SaveID3v2CacheAsFile(cache);
+    TVexaAudioFile loaded;
+    ASSERT_TRUE(loaded.LoadFromFile(cache));
+    expectEveryValue(loaded, false);
 }
 
 TEST(GenreTranslation, Texts)

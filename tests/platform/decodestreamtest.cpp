@@ -127,13 +127,11 @@ TEST_F(DecodeStreamTest, OpenFailuresGiveTheirCodes)
 
 TEST_F(DecodeStreamTest, CorpusFilesOpenOrFailCleanly)
 {
-    const QString corpus = corpusDir();
-    if (corpus.isEmpty())
-        GTEST_SKIP() << "../shared/corpus is not there; skipping the real-world files";
+    // The sample files of tests/data, and the shared corpus when it is there.
     QByteArray buffer(20000, Qt::Uninitialized);
-    for (const QFileInfo &f : QDir(corpus).entryInfoList(QDir::Files)) {
-        SCOPED_TRACE(f.fileName().toStdString());
-        auto s = DecodeStream::Open(f.filePath());
+    for (const QString &file : realWorldFiles()) {
+        SCOPED_TRACE(file.toStdString());
+        auto s = DecodeStream::Open(file);
         if (!s) {
             EXPECT_NE(AudioLibrary::LastError(), aeOK);
             continue;

@@ -5,7 +5,7 @@
 #include <QIODevice>
 #include <QtEndian>
 
-TVexaAPEv2Tag::TVexaAPEv2Tag() : TVexaAbstractTagClass(QStringLiteral("APEv2")) {}
+TVexaAPEv2Tag::TVexaAPEv2Tag() : TVexaAbstractTagClass(tkAPEv2) {}
 
 QString TVexaAPEv2Tag::GetVersion() const
 {

@@ -29,7 +29,7 @@ void putText(QByteArray &ATag, int AOffset, int ALength, const QString &AText)
 } // namespace
 
 TVexaID3v1Tag::TVexaID3v1Tag()
-    : TVexaAbstractTagClass(QStringLiteral("ID3v1")),
+    : TVexaAbstractTagClass(tkID3v1),
       FTitleField(new TVexaID3v1TextField("Title")),
       FArtistField(new TVexaID3v1TextField("Artist")),
       FAlbumField(new TVexaID3v1TextField("Album")),

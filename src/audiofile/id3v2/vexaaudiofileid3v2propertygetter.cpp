@@ -13,7 +13,7 @@
 #include "vexaid3v2webfield.h"
 
 TVexaAudioFileID3v2PropertyGetter::TVexaAudioFileID3v2PropertyGetter(TID3v2TagIterator *AIterator)
-    : TVexaAudioFileAbstractPropertyGetter(AIterator), FID3v2Iterator(AIterator)
+    : TVexaAudioFileAbstractPropertyGetter(nullptr), FID3v2Iterator(AIterator)
 {
 }
 
@@ -57,124 +57,88 @@ qint32 TVexaAudioFileID3v2PropertyGetter::FirstRating() const
     return FID3v2Iterator->POPMCount() > 0 ? FID3v2Iterator->POPM(0)->Rating() : 0;
 }
 
-// --- the tag properties and the frames they read ---------------------------------
+// --- the tag properties at their places ----------------------------------------------
 
 namespace {
 const char *const kQualityTexts[] = {"Poor copy", "Fair copy", "Good copy", "Very good copy", "Excellent copy"};
 } // namespace
 
-QString TVexaAudioFileID3v2PropertyGetter::GetComment() const { return UserText(QStringLiteral("#Nimbal Comment")); }
-QString TVexaAudioFileID3v2PropertyGetter::GetGenre() const { return TranslateGenre(TextFrame("TCON")); }
-QString TVexaAudioFileID3v2PropertyGetter::GetFeaturedArtist() const
-{
-    return UserText(QStringLiteral("#Nimbal Featured Artist"));
-}
-QString TVexaAudioFileID3v2PropertyGetter::GetAlbumArtist() const
-{
-    return UserText(QStringLiteral("#Nimbal2 AlbumArtist"));
-}
-QString TVexaAudioFileID3v2PropertyGetter::GetBiography() const { return CommentText(QStringLiteral("MusicMatch_Bio")); }
-QString TVexaAudioFileID3v2PropertyGetter::GetMood() const
-{
-    const QString mood = TextFrame("TMOO");
-    return mood.isEmpty() ? CommentText(QStringLiteral("MusicMatch_Mood")) : mood;
-}
-QString TVexaAudioFileID3v2PropertyGetter::GetPreference() const
-{
-    return CommentText(QStringLiteral("MusicMatch_Preference"));
-}
-QString TVexaAudioFileID3v2PropertyGetter::GetSituation() const
-{
-    return CommentText(QStringLiteral("MusicMatch_Situation"));
-}
-QString TVexaAudioFileID3v2PropertyGetter::GetTempo() const { return CommentText(QStringLiteral("MusicMatch_Tempo")); }
-QString TVexaAudioFileID3v2PropertyGetter::GetPartOfSeries() const
-{
-    return UserText(QStringLiteral("#Nimbal2 PartOfSeries"));
-}
-QString TVexaAudioFileID3v2PropertyGetter::GetSubtracks() const { return UserText(QStringLiteral("#Nimbal2 MixTag")); }
-
-qint32 TVexaAudioFileID3v2PropertyGetter::GetCurrentTrack() const
-{
-    return TVexaAudioFileHelper::SplitTrack(TextFrame("TRCK")).Current;
-}
-qint32 TVexaAudioFileID3v2PropertyGetter::GetTotalTrack() const
-{
-    return TVexaAudioFileHelper::SplitTrack(TextFrame("TRCK")).Total;
-}
-qint32 TVexaAudioFileID3v2PropertyGetter::GetCurrentCD() const
-{
-    return TVexaAudioFileHelper::SplitTrack(TextFrame("TPOS")).Current;
-}
-qint32 TVexaAudioFileID3v2PropertyGetter::GetTotalCD() const
-{
-    return TVexaAudioFileHelper::SplitTrack(TextFrame("TPOS")).Total;
-}
-qint32 TVexaAudioFileID3v2PropertyGetter::GetObscure() const
-{
-    return TVexaAudioFileHelper::StrToIntDef(UserText(QStringLiteral("#Nimbal Obscure")), 0);
-}
-qint32 TVexaAudioFileID3v2PropertyGetter::GetReleaseType() const
-{
-    return TVexaAudioFileHelper::StrToIntDef(UserText(QStringLiteral("#Nimbal2 ReleaseType")), 0);
-}
-qint32 TVexaAudioFileID3v2PropertyGetter::GetQuality() const
-{
-    const QString text = CommentText(QStringLiteral("Songs-DB_Preference"));
-    for (int i = 0; i < 5; ++i)
-        if (text == QLatin1String(kQualityTexts[i]))
-            return i + 1;
-    return 0;
-}
 QString TVexaAudioFileID3v2PropertyGetter::QualityText(int AQuality)
 {
     return AQuality >= 1 && AQuality <= 5 ? QString::fromLatin1(kQualityTexts[AQuality - 1]) : QString();
 }
-QString TVexaAudioFileID3v2PropertyGetter::GetAlbumID() const { return UserText(QStringLiteral("#Nimbal AlbumID")); }
-QString TVexaAudioFileID3v2PropertyGetter::GetMedia() const { return TranslateMedia(TextFrame("TMED")); }
-QString TVexaAudioFileID3v2PropertyGetter::GetAlbumArtistSortOrder() const
+
+QString TVexaAudioFileID3v2PropertyGetter::PlaceText(const TVexaTagPropertyTable::TID3v2Spot &ASpot) const
 {
-    const QString sortOrder = UserText(QStringLiteral("#Nimbal Album Artist Sort Order"));
-    return sortOrder.isEmpty() ? TextFrame("TSO2") : sortOrder;
+    switch (ASpot.Place) {
+    case TVexaTagPropertyTable::ipTextFrame:
+        return TextFrame(ASpot.Name);
+    case TVexaTagPropertyTable::ipURLFrame:
+        return URLFrame(ASpot.Name);
+    case TVexaTagPropertyTable::ipUserText:
+        return UserText(QString::fromLatin1(ASpot.Name));
+    case TVexaTagPropertyTable::ipComment:
+        return CommentText(QString::fromLatin1(ASpot.Name));
+    case TVexaTagPropertyTable::ipLyrics:
+        return FirstLyrics();
+    case TVexaTagPropertyTable::ipPopularimeter:
+    case TVexaTagPropertyTable::ipNone:
+        break;
+    }
+    return {};
 }
-QString TVexaAudioFileID3v2PropertyGetter::CustomTagField(int AIndex) const
+
+QString TVexaAudioFileID3v2PropertyGetter::ID3v2Text(TVexaTagProperty AProperty) const
 {
-    const QString value = UserText(QStringLiteral("#Nimbal Custom Field %1").arg(AIndex));
-    return value.isEmpty() ? CommentText(QStringLiteral("Songs-DB_Custom%1").arg(AIndex)) : value;
+    const TVexaTagPropertyTable::TRow &row = TVexaTagPropertyTable::Row(AProperty);
+    const QString text = PlaceText(row.ID3v2);
+    return text.isEmpty() ? PlaceText(row.ID3v2Fallback) : text;
 }
-QString TVexaAudioFileID3v2PropertyGetter::GetPUID() const { return UserText(QStringLiteral("MusicIP PUID")); }
-QString TVexaAudioFileID3v2PropertyGetter::GetTIPL() const
+
+QString TVexaAudioFileID3v2PropertyGetter::GetText(TVexaTagProperty AProperty) const
 {
-    return TVexaAudioFileHelper::NullSeparatedToLines(TextFrame("TIPL"));
+    const TVexaTagPropertyTable::TRow &row = TVexaTagPropertyTable::Row(AProperty);
+    const QString text = ID3v2Text(AProperty);
+    if (row.Form == TVexaTagPropertyTable::vfList)
+        return TVexaAudioFileHelper::NullSeparatedToLines(text);
+    switch (row.ID3v2Reading) {
+    case TVexaTagPropertyTable::irGenreNames:
+        return TranslateGenre(text);
+    case TVexaTagPropertyTable::irMediaNames:
+        return TranslateMedia(text);
+    case TVexaTagPropertyTable::irPlain:
+    case TVexaTagPropertyTable::irQualityTexts:
+        break;
+    }
+    return text;
 }
-QString TVexaAudioFileID3v2PropertyGetter::GetTMCL() const
+
+qint32 TVexaAudioFileID3v2PropertyGetter::GetNumber(TVexaTagProperty AProperty) const
 {
-    return TVexaAudioFileHelper::NullSeparatedToLines(TextFrame("TMCL"));
+    const TVexaTagPropertyTable::TRow &row = TVexaTagPropertyTable::Row(AProperty);
+    if (row.ID3v2.Place == TVexaTagPropertyTable::ipPopularimeter)
+        return FirstRating();
+    const QString text = ID3v2Text(AProperty);
+    if (row.ID3v2Reading == TVexaTagPropertyTable::irQualityTexts) {
+        for (int i = 0; i < 5; ++i)
+            if (text == QLatin1String(kQualityTexts[i]))
+                return i + 1;
+        return 0;
+    }
+    switch (row.Part) {
+    case TVexaTagPropertyTable::npCurrent:
+        return TVexaAudioFileHelper::SplitTrack(text).Current;
+    case TVexaTagPropertyTable::npTotal:
+        return TVexaAudioFileHelper::SplitTrack(text).Total;
+    case TVexaTagPropertyTable::npWhole:
+        break;
+    }
+    return TVexaAudioFileHelper::StrToIntDef(text, 0);
 }
-QString TVexaAudioFileID3v2PropertyGetter::GetCatalogNumber() const
+
+TVexaAudioFileDateRecord TVexaAudioFileID3v2PropertyGetter::GetDate(TVexaTagProperty AProperty) const
 {
-    return CommentText(QStringLiteral("Catalog Number"));
-}
-QString TVexaAudioFileID3v2PropertyGetter::GetMultipleArtists() const
-{
-    return UserText(QStringLiteral("#Nimbal Multiple Artists"));
-}
-TVexaAudioFileDateRecord TVexaAudioFileID3v2PropertyGetter::GetOriginalRecordingDate() const
-{
-    return TVexaAudioFileHelper::ParseDate(TextFrame("TDOR"));
-}
-TVexaAudioFileDateRecord TVexaAudioFileID3v2PropertyGetter::GetRecordingDate() const
-{
-    const QString date = TextFrame("TDRC");
-    return TVexaAudioFileHelper::ParseDate(date.isEmpty() ? TextFrame("TYER") : date);
-}
-TVexaAudioFileDateRecord TVexaAudioFileID3v2PropertyGetter::GetTaggingTime() const
-{
-    return TVexaAudioFileHelper::ParseDate(TextFrame("TDTG"));
-}
-TVexaAudioFileDateRecord TVexaAudioFileID3v2PropertyGetter::GetReleaseDate() const
-{
-    return TVexaAudioFileHelper::ParseDate(TextFrame("TDRL"));
+    return TVexaAudioFileHelper::ParseDate(ID3v2Text(AProperty));
 }
 
 QString TVexaAudioFileID3v2PropertyGetter::TranslateGenre(const QString &AText)

@@ -1,8 +1,11 @@
 #include "vexaaudiofileid3v2tagclass.h"
 
 #include "audiofile/vexaaudiofilehelper.h"
+#include "audiofile/vexatagpropertytable.h"
 #include "core/format.h"
+#include "id3v2framefactory.h"
 #include "id3v2frameheader.h"
+#include "id3v2framewalker.h"
 #include "id3v2tagiterator.h"
 #include "id3v2taghelper.h"
 #include "vexaaudiofileid3v2propertygetter.h"
@@ -23,34 +26,17 @@
 #include <memory>
 
 namespace {
-// Frames of these sizes are not what their header says.
-constexpr qint64 kMaxExperimentalFrame = 1048576;
-constexpr qint64 kMaxUnknownFrame = 131072;
-// Compressed frames are inflated only up to these sizes.
-constexpr qsizetype kMaxCompressedFrame = 256 * 1024;
-constexpr quint32 kMaxInflatedFrame = 16 * 1024 * 1024;
+const QString kReleaseType = TVexaTagPropertyTable::ID3v2Name(tpReleaseType);
+const QString kFeaturedArtist = TVexaTagPropertyTable::ID3v2Name(tpFeaturedArtist);
 
-// The ID trimmed of blanks and control characters.
-QByteArray trimmedID(const QByteArray &AID)
+// The 2.4 frame that replaced a 2.3 one; empty for any other ID.
+QByteArray replacementID(const QByteArray &AID)
 {
-    qsizetype start = 0, end = AID.size();
-    while (start < end && static_cast<quint8>(AID.at(start)) <= 32)
-        ++start;
-    while (end > start && static_cast<quint8>(AID.at(end - 1)) <= 32)
-        --end;
-    return AID.mid(start, end - start);
-}
-
-QByteArray inflate(const QByteArray &AData, quint32 AExpectedSize)
-{
-    if (AData.isEmpty() || AData.size() > kMaxCompressedFrame || AExpectedSize == 0 ||
-        AExpectedSize > kMaxInflatedFrame)
-        return {};
-    QByteArray withSize = TID3v2TagHelper::WriteBigEndian32(AExpectedSize) + AData;
-    QByteArray out = qUncompress(withSize);
-    if (out.size() > qsizetype(kMaxInflatedFrame))
-        return {};
-    return out;
+    static const char *const replaced[][2] = {{"TYER", "TDRC"}, {"TORY", "TDOR"}, {"IPLS", "TIPL"}};
+    for (const auto &row : replaced)
+        if (AID == row[0])
+            return QByteArray(row[1]);
+    return {};
 }
 
 QString ratingToPreference(int ARating)
@@ -96,7 +82,7 @@ int preferenceToRating(const QString &AText)
 }
 } // namespace
 
-TVexaAudioFileID3v2TagClass::TVexaAudioFileID3v2TagClass() : TVexaAbstractTagClass(QStringLiteral("ID3v2"))
+TVexaAudioFileID3v2TagClass::TVexaAudioFileID3v2TagClass() : TVexaAbstractTagClass(tkID3v2)
 {
     auto iterator = std::make_unique<TID3v2TagIterator>(&FTagList);
     FID3v2Iterator = iterator.get();
@@ -180,18 +166,20 @@ void TVexaAudioFileID3v2TagClass::LoadHeader(QIODevice &AStream)
 
 // --- loading -----------------------------------------------------------------
 
-void TVexaAudioFileID3v2TagClass::Append(TVexaID3v2BaseTagField *AFrame)
+void TVexaAudioFileID3v2TagClass::AppendFrame(std::unique_ptr<TVexaID3v2BaseTagField> AFrame)
 {
-    FTagList.append(AFrame);
-    const int kind = TID3v2TagIterator::KindOf(AFrame->Key());
+    TVexaID3v2BaseTagField *frame = AFrame.get();
+    FTagList.append(frame);
+    AFrame.release();
+    const int kind = TID3v2TagIterator::KindOf(frame->Key());
     if (kind >= 0)
-        FID3v2Iterator->AddFrame(TID3v2FrameKind(kind), AFrame);
+        FID3v2Iterator->AddFrame(TID3v2FrameKind(kind), frame);
 }
 
 void TVexaAudioFileID3v2TagClass::AddTagItem(TVexaID3v2BaseTagField *AItem)
 {
     if (AItem)
-        Append(AItem);
+        Append(std::unique_ptr<TVexaID3v2BaseTagField>(AItem));
 }
 
 void TVexaAudioFileID3v2TagClass::RelinkKinds()
@@ -230,36 +218,11 @@ void TVexaAudioFileID3v2TagClass::LoadFromStream(QIODevice &AStream, const QStri
             if (!FID3v2Header.ExtendedHeader())
                 ReadFramesV22(body);
         } else {
-            qsizetype at = 0;
-            // Some taggers set the extended-header flag with no extended header
-            // there: the frames start right behind the tag header, and what
-            // would be the extended header's size is the first frame's ID.
-            if (FID3v2Header.ExtendedHeader() && !TID3v2TagHelper::IsFrameIDSyntax(body.left(4))) {
-                if (FMajorVersion == 3)
-                    at = 4 + qsizetype(TID3v2TagHelper::ReadBigEndian(body.left(4)));
-                else
-                    at = qsizetype(TID3v2TagHelper::ReadSynchsafe(body.left(4)));
-                if (at < 4 || at > body.size())
-                    at = body.size();
-            }
-            bool normMet = false;
-            const qsizetype lastFrameEnd = ReadFramesV23(body, at, normMet);
-            if (normMet) {
-                // The tag's size is found again behind the last frame.
-                qint64 pos = start + kHeaderSize + lastFrameEnd;
-                while (AStream.seek(pos)) {
-                    TID3v2FrameHeader header;
-                    if (!header.Read(AStream.read(TID3v2FrameHeader::kSize), 0, false, FMajorVersion))
-                        break;
-                    pos += TID3v2FrameHeader::kSize;
-                    if (!header.IsPadding()) {
-                        const qint64 size = pos - start - 17;
-                        if (size > 0 && size + kHeaderSize <= AStream.size() - start)
-                            FID3v2Header.AdjustTagSize(qint32(size));
-                        break;
-                    }
-                }
-            }
+            TID3v2FrameWalker walker(body, FMajorVersion, FID3v2Header.ExtendedHeader(), FID3v2TagModes & tmTrueID3v24,
+                                     FMajorVersion == 4 && FID3v2Header.Unsynchronisation(), FFastDecoding);
+            ReadFramesV23(walker);
+            if (walker.NormMet())
+                FindTagSizeBehindFrames(AStream, start, walker.LastFrameEnd());
         }
     } catch (const std::exception &e) {
         // Readers never throw: what was read stays, the reason is kept.
@@ -270,6 +233,25 @@ void TVexaAudioFileID3v2TagClass::LoadFromStream(QIODevice &AStream, const QStri
     if (!(FID3v2TagModes & tmNoFrameConversion))
         ConvertAfterLoading();
     RelinkKinds();
+}
+
+void TVexaAudioFileID3v2TagClass::FindTagSizeBehindFrames(QIODevice &AStream, qint64 AStart, qsizetype ALastFrameEnd)
+{
+    // Behind a "NORM" frame the size in the tag's header cannot be trusted:
+    // the tag is taken to end with the first frame header after the last frame.
+    qint64 pos = AStart + kHeaderSize + ALastFrameEnd;
+    while (AStream.seek(pos)) {
+        TID3v2FrameHeader header;
+        if (!header.Read(AStream.read(TID3v2FrameHeader::kSize), 0, false, FMajorVersion))
+            break;
+        pos += TID3v2FrameHeader::kSize;
+        if (!header.IsPadding()) {
+            const qint64 size = pos - AStart - 17;
+            if (size > 0 && size + kHeaderSize <= AStream.size() - AStart)
+                FID3v2Header.AdjustTagSize(qint32(size));
+            break;
+        }
+    }
 }
 
 void TVexaAudioFileID3v2TagClass::ReadFramesV22(const QByteArray &ABody)
@@ -287,283 +269,113 @@ void TVexaAudioFileID3v2TagClass::ReadFramesV22(const QByteArray &ABody)
         p += available;
         const QByteArray &id = header.FKey;
         if (id == "TCP") {
-            if (!FindUserText(QStringLiteral("#Nimbal2 ReleaseType")))
-                Append(new TVexaID3v2TXXXWXXXField(QByteArrayLiteral("TXXX"), QStringLiteral("#Nimbal2 ReleaseType"),
-                                                   QStringLiteral("8")));
-        } else if (TID3v2TagHelper::IsV22TextFrame(id)) {
-            auto *frame = new TVexaID3v2TextField(header, QByteArray());
-            frame->SetFrameSize(data.size());
-            frame->LoadFromData(data, false);
-            Append(frame);
-        } else if (id == "COM") {
-            auto *frame = new TVexaID3v2CommentField(header, QByteArrayLiteral("COMM"));
-            frame->SetTagSize(FID3v2Header.SizeOnDisc());
-            frame->SetFrameSize(data.size());
-            frame->LoadFromData(data, false);
-            Append(frame);
-        } else if (id == "PIC" && header.FSize > 64) {
-            auto *frame = new TVexaID3v2AttachedPictureField(header, QByteArrayLiteral("APIC"));
-            frame->SetFrameSize(data.size());
-            frame->LoadFromDataID3v22(data);
-            Append(frame);
+            MarkAsCompilation();
+            continue;
         }
+        // Of the other frames only texts, comments and pictures (those large
+        // enough to hold one) are kept.
+        const bool picture = id == "PIC";
+        if (!TID3v2TagHelper::IsV22TextFrame(id) && id != "COM" && !(picture && header.FSize > 64))
+            continue;
+        std::unique_ptr<TVexaID3v2BaseTagField> frame =
+            TID3v2FrameFactory::Create(header, id == "COM" ? QByteArrayLiteral("COMM") : QByteArray());
+        if (picture) {
+            frame->SetFrameSize(data.size());
+            static_cast<TVexaID3v2AttachedPictureField &>(*frame).LoadFromDataID3v22(data);
+        } else {
+            ReadFrameData(*frame, data, false);
+        }
+        Append(std::move(frame));
     }
 }
 
-qsizetype TVexaAudioFileID3v2TagClass::ReadFramesV23(const QByteArray &ABody, qsizetype AStart, bool &ANormMet)
+void TVexaAudioFileID3v2TagClass::ReadFramesV23(TID3v2FrameWalker &AWalker)
 {
-    const bool synchsafe = FID3v2TagModes & tmTrueID3v24;
-    const bool tagUnsynchronised = FMajorVersion == 4 && FID3v2Header.Unsynchronisation();
-    const qsizetype end = ABody.size();
-    const auto validAt = [&](qsizetype AAt) { return TID3v2TagHelper::IsValidFrameID(ABody.mid(AAt, 4)); };
-    qsizetype p = AStart;
-    qsizetype lastFrameEnd = p;
-    ANormMet = false;
+    TID3v2FrameWalker::TFrame read;
+    while (AWalker.Next(read)) {
+        const QByteArray &id = read.Header.FKey;
+        // A picture frame too small to hold a picture is not read.
+        if (id == "APIC" && read.Header.FSize < 33)
+            continue;
+        std::unique_ptr<TVexaID3v2BaseTagField> frame = TID3v2FrameFactory::Create(read.Header, replacementID(id));
+        frame->SetOffsetInStream(FOffsetInStream + kHeaderSize + read.DataStart);
+        ReadFrameData(*frame, read.Data, read.Unsynchronised);
+        if (ConvertReadFrame(id, *frame))
+            Append(std::move(frame));
+    }
+}
 
-    while (p + TID3v2FrameHeader::kSize <= end) {
-        TID3v2FrameHeader header;
-        header.Read(ABody, p, synchsafe, FMajorVersion);
-        const qsizetype headerStart = p;
-        p += TID3v2FrameHeader::kSize;
+void TVexaAudioFileID3v2TagClass::ReadFrameData(TVexaID3v2BaseTagField &AFrame, const QByteArray &AData,
+                                                bool AUnsynchronised)
+{
+    // A comment compares its length with the tag's.
+    if (auto *comment = dynamic_cast<TVexaID3v2CommentField *>(&AFrame))
+        comment->SetTagSize(FID3v2Header.SizeOnDisc());
+    AFrame.SetFrameSize(AData.size());
+    AFrame.LoadFromData(AData, AUnsynchronised);
+}
 
-        // 2. "NCON" (MusicMatch): dropped; garbage after it ends the tag.
-        if (header.FKey == "NCON") {
-            p = qsizetype(qMin<qint64>(end, p + header.FSize));
-            if (!validAt(p))
-                break;
-            continue;
-        }
-        // 3. "WOAR" of size 1.
-        if (header.FKey == "WOAR" && header.FSize == 1) {
-            p += 1;
-            continue;
-        }
-        // 4. "NORM": 86 bytes, then a frame header in its place.
-        if (header.FKey == "NORM") {
-            ANormMet = true;
-            p += 86;
-            if (!header.Read(ABody, p, synchsafe, FMajorVersion))
-                break;
-            p += TID3v2FrameHeader::kSize;
-            if (header.FKey == "COM ")
-                header.FKey = "COMM";
-        }
-        const QByteArray id = header.FKey;
-        // 5. Not a frame: the tag ends here.
-        if ((id == QByteArray("\0\0MP", 4) && header.FFirstFourBytesAsString == "3ext") ||
-            id == QByteArray("\0MP3", 4) || id == "MP3e" || trimmedID(id).size() < 4)
-            break;
-        // 6. A 2-byte comment that is followed by a frame is dropped.
-        if (id == "COMM" && header.FSize == 2) {
-            TID3v2FrameHeader trial;
-            if (trial.Read(ABody, p + 2, synchsafe, FMajorVersion) &&
-                (TID3v2TagHelper::IsValidFrameID(trial.FKey) || trial.FKey == "TCMP" || trial.FKey == "IPLS" ||
-                 trial.FKey == "TORY" || trial.FKey == "TYER")) {
-                p += 2;
-                continue;
-            }
-        }
-        // 7. An ID starting with NUL: padding.
-        if (id.at(0) == 0)
-            break;
-        // 8. A frame that has only an ID: its "size" is the next frame's ID.
-        if (TID3v2TagHelper::IsValidFrameID(header.FFirstFourBytesAsString)) {
-            p = headerStart + 4;
-            continue;
-        }
-        // 9. The next frame follows at once: this one is empty.
-        if (validAt(p))
-            continue;
+bool TVexaAudioFileID3v2TagClass::ConvertReadFrame(const QByteArray &AID, TVexaID3v2BaseTagField &AFrame)
+{
+    if (AID == "APIC")
+        return !static_cast<TVexaID3v2AttachedPictureField &>(AFrame).Data().isEmpty();
+    if (AID == "COMM")
+        return AFrame.GetExists();
+    if (AID == "TXXX")
+        return ConvertUserText(static_cast<TVexaID3v2TXXXWXXXField &>(AFrame));
+    if (AID == "TCMP") {
+        if (static_cast<TVexaID3v2TextField &>(AFrame).Content() == QLatin1String("1"))
+            MarkAsCompilation();
+        return false;
+    }
+    if (AID == "TFEA") {
+        // Another tagger's featured artist.
+        if (!FindUserText(kFeaturedArtist))
+            Append(std::make_unique<TVexaID3v2TXXXWXXXField>(QByteArrayLiteral("TXXX"), kFeaturedArtist,
+                                                             static_cast<TVexaID3v2TextField &>(AFrame).Content()));
+        return false;
+    }
+    if (!replacementID(AID).isEmpty()) {
+        // Read under its 2.4 ID, unless the tag has that frame already.
+        FID3v2Iterator->SetContainsConvertedID3v23Tags(true);
+        return !FindTextFrame(AFrame.Key());
+    }
+    return true;
+}
 
-        // The extra bytes of the frame format before the data (1. the data length
-        // indicator among them). They lie inside the declared size; when they
-        // cannot, the flags are wrong and the frame is read as plain data.
-        qint64 size = header.FSize;
-        quint32 inflatedSize = 0;
-        qint64 extra = 0;
-        qint64 sizeAt = -1;
-        if (FMajorVersion == 3) {
-            if (header.FCompression) {
-                sizeAt = 0;
-                extra += 4;
-            }
-            extra += (header.FEncryption ? 1 : 0) + (header.FGroupingIdentity ? 1 : 0);
-        } else {
-            extra += (header.FGroupingIdentity ? 1 : 0) + (header.FEncryption ? 1 : 0);
-            if (header.FDataLengthIndicator) {
-                sizeAt = extra;
-                extra += 4;
-            }
-        }
-        if (extra > size) {
-            header.FCompression = false;
-            header.FEncryption = false;
-            header.FDataLengthIndicator = false;
-        } else {
-            if (sizeAt >= 0) {
-                const QByteArray sizeBytes = ABody.mid(p + sizeAt, 4);
-                inflatedSize = FMajorVersion == 3 ? TID3v2TagHelper::ReadBigEndian(sizeBytes)
-                                                  : TID3v2TagHelper::ReadSynchsafe(sizeBytes);
-            }
-            p += qsizetype(extra);
-            size -= extra;
-        }
-        p = qMin(p, end);
-        size = qMax<qint64>(0, size);
-        const qsizetype dataStart = p;
-        const qsizetype available = qsizetype(qMin<qint64>(size, end - p));
-
-        // Frames not what their header says: not consumed.
-        if (TID3v2TagHelper::IsExperimentalFrame(id) && size >= kMaxExperimentalFrame)
-            continue;
-        const bool known = TID3v2TagHelper::IsTextFrame(id) || TID3v2TagHelper::IsURLFrame(id) ||
-                           TID3v2TagHelper::IsRawKindFrame(id) || TID3v2TagHelper::IsExperimentalFrame(id) ||
-                           id == "APIC" || id == "COMM" || id == "TXXX" || id == "WXXX" || id == "USLT" ||
-                           id == "POPM" || id == "PCNT" || id == "MCDI" || id == "TCMP" || id == "TFEA" ||
-                           id == "TYER" || id == "TORY" || id == "IPLS";
-        if (!known && size > kMaxUnknownFrame) {
-            p = headerStart + 1;
-            continue;
-        }
-        p = dataStart + available;
-        lastFrameEnd = p;
-
-        // 10. Encrypted frames cannot be read; fast mode skips what lists do not show.
-        if (header.FEncryption || (FFastDecoding && TID3v2TagHelper::IsFastSkipFrame(id)))
-            continue;
-        QByteArray data = ABody.mid(dataStart, available);
-        const bool unsync = header.FUnsynchronization || tagUnsynchronised;
-        if (unsync)
-            data = TID3v2TagHelper::DeUnsynchronise(data);
-        if (header.FCompression) {
-            // Inflated instead of skipped, within limits.
-            data = inflate(data, inflatedSize);
-            if (data.isEmpty())
-                continue;
-        }
-
-        // 11. Dispatch on the ID.
-        const auto load = [&](TVexaID3v2BaseTagField *AFrame) {
-            AFrame->SetFrameSize(data.size());
-            AFrame->SetOffsetInStream(FOffsetInStream + kHeaderSize + dataStart);
-            AFrame->LoadFromData(data, unsync);
-        };
-        if (id == "APIC") {
-            if (header.FSize < 33)
-                continue;
-            auto *frame = new TVexaID3v2AttachedPictureField(header, QByteArray());
-            load(frame);
-            if (frame->Data().isEmpty())
-                delete frame;
-            else
-                Append(frame);
-        } else if (id == "COMM") {
-            auto *frame = new TVexaID3v2CommentField(header, QByteArray());
-            frame->SetTagSize(FID3v2Header.SizeOnDisc());
-            load(frame);
-            if (frame->GetExists())
-                Append(frame);
-            else
-                delete frame;
-        } else if (id == "TXXX") {
-            auto *frame = new TVexaID3v2TXXXWXXXField(header, QByteArray());
-            load(frame);
-            const QString description = frame->Description();
-            if (description == QLatin1String("#Nimbal2 Rating")) {
-                frame->SetDescription(QStringLiteral("#Nimbal Rating"));
-                const int stars = TVexaAudioFileHelper::StrToIntDef(frame->Content(), 0);
-                frame->SetContent(QString::number(stars >= 1 && stars <= 5 ? stars * 51 : 0));
-            } else if (description == QLatin1String("SITUATION") || description == QLatin1String("MOOD") ||
-                       description == QLatin1String("TEMPO")) {
-                const QString comment = QStringLiteral("MusicMatch_") + description.at(0) +
-                                        description.mid(1).toLower();
-                if (!FID3v2Iterator->FindCOMMFrame(comment)) {
-                    Append(new TVexaID3v2CommentField(comment, frame->Content()));
-                    delete frame;
-                    frame = nullptr;
-                }
-            }
-            if (frame)
-                Append(frame);
-        } else if (id == "WXXX") {
-            auto *frame = new TVexaID3v2TXXXWXXXField(header, QByteArray());
-            load(frame);
-            Append(frame);
-        } else if (id == "USLT") {
-            auto *frame = new TVexaID3v2USLTField(header, QByteArray());
-            load(frame);
-            Append(frame);
-        } else if (id == "POPM") {
-            auto *frame = new TVexaID3v2POPMField(header, QByteArray());
-            load(frame);
-            Append(frame);
-        } else if (id == "PCNT") {
-            auto *frame = new TVexaID3v2PCNTField(header, QByteArray());
-            load(frame);
-            Append(frame);
-        } else if (TID3v2TagHelper::IsRawKindFrame(id)) {
-            auto *frame = new TVexaID3v2UndefinedField(header, QByteArray());
-            load(frame);
-            Append(frame);
-        } else if (id == "MCDI") {
-            // Dropped; some writers declare it 4 bytes longer than it is.
-            if (size >= 4 && !validAt(dataStart + size))
-                p = qMin(end, qsizetype(dataStart + size - 4));
-            lastFrameEnd = p;
-        } else if (id == "TCMP") {
-            TVexaID3v2TextField text(header, QByteArray());
-            load(&text);
-            if (text.Content() == QLatin1String("1") && !FindUserText(QStringLiteral("#Nimbal2 ReleaseType")))
-                Append(new TVexaID3v2TXXXWXXXField(QByteArrayLiteral("TXXX"), QStringLiteral("#Nimbal2 ReleaseType"),
-                                                   QStringLiteral("8")));
-        } else if (TID3v2TagHelper::IsTextFrame(id)) {
-            auto *frame = new TVexaID3v2TextField(header, QByteArray());
-            load(frame);
-            Append(frame);
-        } else if (TID3v2TagHelper::IsURLFrame(id)) {
-            auto *frame = new TVexaID3v2WebField(header, QByteArray());
-            load(frame);
-            Append(frame);
-        } else if (TID3v2TagHelper::IsExperimentalFrame(id)) {
-            auto *frame = new TVexaID3v2UndefinedField(header, QByteArray());
-            load(frame);
-            Append(frame);
-        } else if (id == "TFEA") {
-            if (!FindUserText(QStringLiteral("#Nimbal Featured Artist"))) {
-                TVexaID3v2TextField text(header, QByteArray());
-                load(&text);
-                Append(new TVexaID3v2TXXXWXXXField(QByteArrayLiteral("TXXX"),
-                                                   QStringLiteral("#Nimbal Featured Artist"), text.Content()));
-            }
-        } else if (id == "TYER" || id == "TORY" || id == "IPLS") {
-            FID3v2Iterator->SetContainsConvertedID3v23Tags(true);
-            const QByteArray newID = id == "TYER" ? QByteArrayLiteral("TDRC")
-                                     : id == "TORY" ? QByteArrayLiteral("TDOR")
-                                                    : QByteArrayLiteral("TIPL");
-            if (!FindTextFrame(newID)) {
-                auto *frame = new TVexaID3v2TextField(header, newID);
-                load(frame);
-                Append(frame);
-            }
-        } else {
-            auto *frame = new TVexaID3v2UndefinedField(header, QByteArray());
-            load(frame);
-            Append(frame);
+bool TVexaAudioFileID3v2TagClass::ConvertUserText(TVexaID3v2TXXXWXXXField &AFrame)
+{
+    const QString description = AFrame.Description();
+    if (description == QLatin1String("#Nimbal2 Rating")) {
+        // The old rating of 1 to 5 stars, on the scale of 0 to 255.
+        AFrame.SetDescription(QStringLiteral("#Nimbal Rating"));
+        const int stars = TVexaAudioFileHelper::StrToIntDef(AFrame.Content(), 0);
+        AFrame.SetContent(QString::number(stars >= 1 && stars <= 5 ? stars * 51 : 0));
+    } else if (description == QLatin1String("SITUATION") || description == QLatin1String("MOOD") ||
+               description == QLatin1String("TEMPO")) {
+        // MusicMatch's texts become its comments, unless the tag has that comment.
+        const QString comment = QStringLiteral("MusicMatch_") + description.at(0) + description.mid(1).toLower();
+        if (!FID3v2Iterator->FindCOMMFrame(comment)) {
+            Append(std::make_unique<TVexaID3v2CommentField>(comment, AFrame.Content()));
+            return false;
         }
     }
+    return true;
+}
 
-    // 12. A "SITUATION" user text becomes the MusicMatch comment.
-    if (auto *situation = FindUserText(QStringLiteral("SITUATION")))
-        if (!FID3v2Iterator->FindCOMMFrame(QStringLiteral("MusicMatch_Situation")))
-            Append(new TVexaID3v2CommentField(QStringLiteral("MusicMatch_Situation"), situation->Content()));
-    return lastFrameEnd;
+void TVexaAudioFileID3v2TagClass::MarkAsCompilation()
+{
+    // The compilation flag of 2.2 and of iTunes: the release type
+    // "compilation", unless the tag has a release type.
+    if (!FindUserText(kReleaseType))
+        Append(std::make_unique<TVexaID3v2TXXXWXXXField>(QByteArrayLiteral("TXXX"), kReleaseType, QStringLiteral("8")));
 }
 
 void TVexaAudioFileID3v2TagClass::ConvertAfterLoading()
 {
-    // 1. Featured artist.
-    if (auto *featured = FindUserText(QStringLiteral("#Nimbal Featured Artist"))) {
-        if (!FindUserText(QStringLiteral("#Nimbal Multiple Artists"))) {
+    // Featured artist.
+    if (auto *featured = FindUserText(kFeaturedArtist)) {
+        if (!FindUserText(TVexaTagPropertyTable::ID3v2Name(tpMultipleArtists))) {
             const QString feat = featured->Content();
             QString multiple = feat;
             if (auto *artist = FindTextFrame("TPE1")) {
@@ -573,35 +385,35 @@ void TVexaAudioFileID3v2TagClass::ConvertAfterLoading()
                     multiple = QLatin1Char('|') + old + QLatin1Char('|') + feat;
                 }
             }
-            Append(new TVexaID3v2TXXXWXXXField(QByteArrayLiteral("TXXX"), QStringLiteral("#Nimbal Multiple Artists"),
-                                               multiple));
+            Append(std::make_unique<TVexaID3v2TXXXWXXXField>(
+                QByteArrayLiteral("TXXX"), TVexaTagPropertyTable::ID3v2Name(tpMultipleArtists), multiple));
             DeleteFrame(featured);
             FFeatConverted = true;
         }
     }
-    // 2. The old rating user text.
+    // The old rating user text.
     if (auto *rating = FindUserText(QStringLiteral("#Nimbal Rating"))) {
         if (FID3v2Iterator->POPMCount() == 0) {
             const int value = qBound(0, TVexaAudioFileHelper::StrToIntDef(rating->Content(), 0), 255);
-            Append(new TVexaID3v2POPMField(QByteArrayLiteral("Default"), quint8(value)));
+            Append(std::make_unique<TVexaID3v2POPMField>(QByteArrayLiteral("Default"), quint8(value)));
         } else {
             const int value = TVexaAudioFileHelper::StrToIntDef(rating->Content(), -1);
             if (value >= 0 && value <= 255)
                 FID3v2Iterator->POPM(0)->SetRating(quint8(value));
         }
     }
-    // 3. The MusicMatch preference.
+    // The MusicMatch preference.
     if (FID3v2Iterator->POPMCount() == 0) {
         if (auto *preference = FID3v2Iterator->FindCOMMFrame(QStringLiteral("MusicMatch_Preference"))) {
             const int value = preferenceToRating(preference->Content());
             if (value >= 0)
-                Append(new TVexaID3v2POPMField(QByteArrayLiteral("Default"), quint8(value)));
+                Append(std::make_unique<TVexaID3v2POPMField>(QByteArrayLiteral("Default"), quint8(value)));
         }
     }
-    // 4. The first rating snapped onto the scale.
+    // The first rating snapped onto the scale.
     if (FID3v2Iterator->POPMCount() > 0)
         FID3v2Iterator->POPM(0)->SetRating(quint8(SnapRating(FID3v2Iterator->POPM(0)->Rating())));
-    // 5. A disc number in the track number ("1-05").
+    // A disc number in the track number ("1-05").
     if (auto *track = FindTextFrame("TRCK")) {
         const QString text = track->Content();
         const qsizetype dash = text.indexOf(QLatin1Char('-'));
@@ -609,7 +421,7 @@ void TVexaAudioFileID3v2TagClass::ConvertAfterLoading()
             track->SetContent(text.mid(dash + 1));
             const qint32 disc = TVexaAudioFileHelper::StrToIntDef(text.left(dash), -1);
             if (!FindTextFrame("TPOS") && disc > 0)
-                Append(new TVexaID3v2TextField(QByteArrayLiteral("TPOS"), QString::number(disc)));
+                Append(std::make_unique<TVexaID3v2TextField>(QByteArrayLiteral("TPOS"), QString::number(disc)));
         }
     }
 }
@@ -618,15 +430,16 @@ void TVexaAudioFileID3v2TagClass::ConvertAfterLoading()
 
 void TVexaAudioFileID3v2TagClass::PrepareForSaving()
 {
-    // 1. The rating mirrored into the MusicMatch preference comment.
+    // The rating mirrored into the MusicMatch preference comment.
     if ((FID3v2TagModes & tmSaveMMJBRating) && FID3v2Iterator->POPMCount() > 0) {
         const QString text = ratingToPreference(FID3v2Iterator->POPM(0)->Rating());
         if (auto *comment = FID3v2Iterator->FindCOMMFrame(QStringLiteral("MusicMatch_Preference")))
             comment->SetContent(text);
         else
-            Append(new TVexaID3v2CommentField(QStringLiteral("MusicMatch_Preference"), text, QByteArrayLiteral("XXX")));
+            Append(std::make_unique<TVexaID3v2CommentField>(QStringLiteral("MusicMatch_Preference"), text,
+                                                            QByteArrayLiteral("XXX")));
     }
-    // 2. Sort orders equal to their plain counterparts.
+    // Sort orders equal to their plain counterparts.
     if (FID3v2TagModes & tmSaveOnlyDifferingSO) {
         const char *const pairs[][2] = {{"TSOA", "TALB"}, {"TSOP", "TPE1"}, {"TSOT", "TIT2"}};
         for (const auto &pair : pairs) {
@@ -635,13 +448,13 @@ void TVexaAudioFileID3v2TagClass::PrepareForSaving()
             if (sort && plain && sort->Content().compare(plain->Content(), Qt::CaseInsensitive) == 0)
                 sort->SetContent(QString());
         }
-        auto *sort = FindUserText(QStringLiteral("#Nimbal Album Artist Sort Order"));
-        auto *albumArtist = FindUserText(QStringLiteral("#Nimbal2 AlbumArtist"));
+        auto *sort = FindUserText(TVexaTagPropertyTable::ID3v2Name(tpAlbumArtistSortOrder));
+        auto *albumArtist = FindUserText(TVexaTagPropertyTable::ID3v2Name(tpAlbumArtist));
         if (sort && albumArtist && sort->Content().compare(albumArtist->Content(), Qt::CaseInsensitive) == 0)
             DeleteFrame(sort);
     }
-    // 3. "TCMP" from the release type; "TSO2" from the album artist sort order.
-    const auto *releaseType = FindUserText(QStringLiteral("#Nimbal2 ReleaseType"));
+    // "TCMP" from the release type; "TSO2" from the album artist sort order.
+    const auto *releaseType = FindUserText(kReleaseType);
     const auto release =
         TReleaseType(releaseType ? TVexaAudioFileHelper::StrToIntDef(releaseType->Content(), 0) : 0);
     if (release == TReleaseType::rtSampler || release == TReleaseType::rtSoundtrack ||
@@ -651,9 +464,9 @@ void TVexaAudioFileID3v2TagClass::PrepareForSaving()
         while (TVexaID3v2TextField *compilation = FindTextFrame("TCMP"))
             DeleteFrame(compilation);
     }
-    if (const auto *sortOrder = FindUserText(QStringLiteral("#Nimbal Album Artist Sort Order")))
+    if (const auto *sortOrder = FindUserText(TVexaTagPropertyTable::ID3v2Name(tpAlbumArtistSortOrder)))
         SetTextFrame("TSO2", sortOrder->Content());
-    // 4. No mood: the MusicMatch mood comment and the "MOOD" user text are emptied.
+    // No mood: the MusicMatch mood comment and the "MOOD" user text are emptied.
     const TVexaID3v2TextField *mood = FindTextFrame("TMOO");
     if (!mood || mood->Content().isEmpty()) {
         if (auto *comment = FID3v2Iterator->FindCOMMFrame(QStringLiteral("MusicMatch_Mood")))
@@ -661,7 +474,7 @@ void TVexaAudioFileID3v2TagClass::PrepareForSaving()
         if (auto *text = FindUserText(QStringLiteral("MOOD")))
             text->SetContent(QString());
     }
-    // 5. Version 2.3: 2.4 frames renamed or emptied.
+    // Version 2.3: 2.4 frames renamed or emptied.
     if (!(FID3v2TagModes & (tmCompatible | tmSaveID3v24))) {
         for (TVexaAbstractTagField *field : std::as_const(FTagList)) {
             auto *text = dynamic_cast<TVexaID3v2TextField *>(field);
@@ -772,7 +585,7 @@ void TVexaAudioFileID3v2TagClass::ClearComments(bool ANativeOnly)
 
 void TVexaAudioFileID3v2TagClass::DeleteNimbalComment()
 {
-    DeleteTXXXFrame(QStringLiteral("#Nimbal Comment"));
+    DeleteTXXXFrame(TVexaTagPropertyTable::ID3v2Name(tpComment));
 }
 
 void TVexaAudioFileID3v2TagClass::DeleteNimbalRatingTXXX()
@@ -831,7 +644,7 @@ void TVexaAudioFileID3v2TagClass::SetPCNT(qint64 AValue)
             counter->SetCounter(AValue == -1 ? counter->Counter() + 1 : quint32(AValue));
             return;
         }
-    Append(new TVexaID3v2PCNTField(AValue == -1 ? 1u : quint32(AValue)));
+    Append(std::make_unique<TVexaID3v2PCNTField>(AValue == -1 ? 1u : quint32(AValue)));
 }
 
 quint32 TVexaAudioFileID3v2TagClass::PCNTValue() const
@@ -862,12 +675,12 @@ TVexaAudioFileTrackRecord TVexaAudioFileID3v2TagClass::GetCD() const
 
 void TVexaAudioFileID3v2TagClass::ConvertITunesTags()
 {
-    if (const auto *albumArtist = FindUserText(QStringLiteral("#Nimbal2 AlbumArtist")))
+    if (const auto *albumArtist = FindUserText(TVexaTagPropertyTable::ID3v2Name(tpAlbumArtist)))
         SetTextFrame("TPE2", albumArtist->Content());
-    if (const auto *sortOrder = FindUserText(QStringLiteral("#Nimbal Album Artist Sort Order")))
+    if (const auto *sortOrder = FindUserText(TVexaTagPropertyTable::ID3v2Name(tpAlbumArtistSortOrder)))
         SetTextFrame("TSO2", sortOrder->Content());
-    const QString artist = FID3v2PropertyGetter->GetArtist();
-    const QString title = FID3v2PropertyGetter->GetTitle();
+    const QString artist = FID3v2PropertyGetter->GetText(tpArtist);
+    const QString title = FID3v2PropertyGetter->GetText(tpTitle);
     const QString description = !artist.isEmpty() && !title.isEmpty() ? artist + QStringLiteral(" - ") + title
                                                                       : QStringLiteral("No description");
     for (TVexaAbstractTagField *field : std::as_const(FTagList))
@@ -891,9 +704,7 @@ TVexaID3v2TextField *TVexaAudioFileID3v2TagClass::SetTextFrame(const QByteArray 
         frame->SetContent(AText);
         return frame;
     }
-    auto *frame = new TVexaID3v2TextField(AID, AText);
-    Append(frame);
-    return frame;
+    return Append(std::make_unique<TVexaID3v2TextField>(AID, AText));
 }
 
 TVexaID3v2TXXXWXXXField *TVexaAudioFileID3v2TagClass::FindUserText(const QString &ADescription) const
@@ -912,9 +723,7 @@ TVexaID3v2TXXXWXXXField *TVexaAudioFileID3v2TagClass::SetUserText(const QString 
         frame->SetContent(AText);
         return frame;
     }
-    auto *frame = new TVexaID3v2TXXXWXXXField(QByteArrayLiteral("TXXX"), ADescription, AText);
-    Append(frame);
-    return frame;
+    return Append(std::make_unique<TVexaID3v2TXXXWXXXField>(QByteArrayLiteral("TXXX"), ADescription, AText));
 }
 
 TVexaID3v2CommentField *TVexaAudioFileID3v2TagClass::FindComment(const QString &ADescription) const
@@ -933,9 +742,7 @@ TVexaID3v2CommentField *TVexaAudioFileID3v2TagClass::SetComment(const QString &A
         frame->SetContent(AText);
         return frame;
     }
-    auto *frame = new TVexaID3v2CommentField(ADescription, AText, ALanguage);
-    Append(frame);
-    return frame;
+    return Append(std::make_unique<TVexaID3v2CommentField>(ADescription, AText, ALanguage));
 }
 
 int TVexaAudioFileID3v2TagClass::SnapRating(int ARating)

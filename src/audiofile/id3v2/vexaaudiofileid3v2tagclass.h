@@ -10,6 +10,9 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <memory>
+
+class TID3v2FrameWalker;
 class TID3v2TagIterator;
 class TVexaAudioFileID3v2PropertyGetter;
 class TVexaID3v2BaseTagField;
@@ -120,14 +123,31 @@ public:
 
 private:
     void ReadFramesV22(const QByteArray &ABody);
-    // Returns the end of the last frame read (in the body).
-    qsizetype ReadFramesV23(const QByteArray &ABody, qsizetype AStart, bool &ANormMet);
+    // The frames the walker finds, read by the classes the factory picks and
+    // converted into the model's conventions.
+    void ReadFramesV23(TID3v2FrameWalker &AWalker);
+    // Adjusts the tag's size to the frames behind a "NORM" frame.
+    void FindTagSizeBehindFrames(QIODevice &AStream, qint64 AStart, qsizetype ALastFrameEnd);
+    // A new frame reads its data.
+    void ReadFrameData(TVexaID3v2BaseTagField &AFrame, const QByteArray &AData, bool AUnsynchronised);
+    // The model's conventions for a frame just read with the ID AID; false when
+    // the frame is not kept (dropped, or converted into other frames).
+    bool ConvertReadFrame(const QByteArray &AID, TVexaID3v2BaseTagField &AFrame);
+    bool ConvertUserText(TVexaID3v2TXXXWXXXField &AFrame);
+    void MarkAsCompilation();
     void ConvertAfterLoading();
     void PrepareForSaving();
     void OrderPictures();
     void RelinkKinds();
-    // Appends a frame and adds it to its kind list.
-    void Append(TVexaID3v2BaseTagField *AFrame);
+    // Appends a frame, which the tag takes over, and adds it to its kind list.
+    template <typename TFrame>
+    TFrame *Append(std::unique_ptr<TFrame> AFrame)
+    {
+        TFrame *frame = AFrame.get();
+        AppendFrame(std::move(AFrame));
+        return frame;
+    }
+    void AppendFrame(std::unique_ptr<TVexaID3v2BaseTagField> AFrame);
 
     bool FFeatConverted = false;
     int FMajorVersion = 0;

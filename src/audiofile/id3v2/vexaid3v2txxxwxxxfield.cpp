@@ -1,5 +1,6 @@
 #include "vexaid3v2txxxwxxxfield.h"
 
+#include "audiofile/vexatagpropertytable.h"
 #include "core/format.h"
 #include "id3v2bytereader.h"
 #include "id3v2taghelper.h"
@@ -18,7 +19,8 @@ bool TVexaID3v2TXXXWXXXField::GetExists() const
         return false;
     if (FDescription == QLatin1String("#Nimbal2 AlbumID"))
         return false;
-    if ((FDescription == QLatin1String("#Nimbal Rating") || FDescription == QLatin1String("#Nimbal2 ReleaseType")) &&
+    if ((FDescription == QLatin1String("#Nimbal Rating") ||
+         FDescription == TVexaTagPropertyTable::ID3v2Name(tpReleaseType)) &&
         FContent == QLatin1String("0"))
         return false;
     return true;

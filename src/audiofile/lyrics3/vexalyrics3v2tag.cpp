@@ -5,7 +5,7 @@
 
 #include <QIODevice>
 
-TVexaLyrics3v2Tag::TVexaLyrics3v2Tag() : TVexaAbstractTagClass(QStringLiteral("Lyrics3v2")) {}
+TVexaLyrics3v2Tag::TVexaLyrics3v2Tag() : TVexaAbstractTagClass(tkLyrics3v2) {}
 
 void TVexaLyrics3v2Tag::LoadFromStream(QIODevice &AStream, const QString &AFilename, qint64 AOffset,
                                        TVexaSeekOrigin ASeekOrigin)
