@@ -7,6 +7,7 @@
 #include "core/plixglobal.h"
 #include "core/plixsession.h"
 #include "i18n/orsktranslationengine.h"
+#include "i18n/texts.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -20,11 +21,6 @@ QString sessionFLACPath()
     return global && global->Session() ? global->Session()->FLACPath() : QString();
 }
 
-QString mpegaText(int AIndex)
-{
-    const TPlixGlobal *global = PlixGlobal();
-    return global && global->TM() ? global->TM()->MPEGAString(AIndex) : TOrskTranslationEngine::NotFoundText();
-}
 } // namespace
 
 TMPEGAnalyzeRun::TMPEGAnalyzeRun(QObject *AParent) : TMPEGAnalyzeRun(sessionFLACPath(), AParent) {}
@@ -49,17 +45,17 @@ TMPEGAnalyzeRun::~TMPEGAnalyzeRun()
 
 QString TMPEGAnalyzeRun::FLACWarningText()
 {
-    return mpegaText(36);
+    return Text(TMPEGAText::FLACDecoderMissing);
 }
 
 QString TMPEGAnalyzeRun::ProgressText(int AIterator, int AIteratorMax)
 {
-    return Format(mpegaText(29), {AIterator + 1, AIteratorMax});
+    return Format(Text(TMPEGAText::AnalysingFileOfFiles), {AIterator + 1, AIteratorMax});
 }
 
 QString TMPEGAnalyzeRun::ProgressCaption()
 {
-    return mpegaText(30);
+    return Text(TMPEGAText::AnalysingFiles);
 }
 
 bool TMPEGAnalyzeRun::AddFileCallback(const QString &AFilename, int)

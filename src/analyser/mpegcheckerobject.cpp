@@ -9,6 +9,7 @@
 #include "core/plixglobal.h"
 #include "core/vexaxmlhelper.h"
 #include "i18n/orsktranslationengine.h"
+#include "i18n/texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,13 +56,6 @@ bool allZero(QIODevice &AStream, qint64 AFrom, qint64 ATo)
     return true;
 }
 
-QString mpegaText(int AIndex)
-{
-    const TPlixGlobal *global = PlixGlobal();
-    if (global && global->TM())
-        return global->TM()->MPEGAString(AIndex);
-    return TOrskTranslationEngine::NotFoundText();
-}
 } // namespace
 
 TMPEGCheckerObject::TMPEGCheckerObject()
@@ -75,12 +69,12 @@ TMPEGCheckerObject::~TMPEGCheckerObject() = default;
 QString TMPEGCheckerObject::RatingText(int AScore)
 {
     if (AScore <= 0)
-        return mpegaText(2);
+        return Text(TMPEGAText::Good);
     if (AScore == 1)
-        return mpegaText(3);
+        return Text(TMPEGAText::Medium);
     if (AScore < 8)
-        return mpegaText(4);
-    return mpegaText(5);
+        return Text(TMPEGAText::Poor);
+    return Text(TMPEGAText::Bad);
 }
 
 void TMPEGCheckerObject::StartLog()

@@ -3,6 +3,7 @@
 #include "core/plixglobal.h"
 #include "core/vexaxmlhelper.h"
 #include "i18n/orsktranslationengine.h"
+#include "i18n/texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,11 +100,6 @@ bool saveUtf8Lines(const QString &AFilename, const QString &AText)
     return file.commit();
 }
 
-QString mpegaText(int AIndex)
-{
-    const TPlixGlobal *global = PlixGlobal();
-    return global && global->TM() ? global->TM()->MPEGAString(AIndex) : TOrskTranslationEngine::NotFoundText();
-}
 
 // Text for the page: angle brackets dropped (as the tester's texts may carry
 // them), ampersands escaped.
@@ -198,7 +194,7 @@ QString TMPEGReportProducer::FLACReportText(const TMPEGNode &AData)
                  "TABLE, TD { ") + font + QStringLiteral("font-weight: normal; font-size: 8pt; color: #000000; }"
                  "</style></head><body bgcolor=\"#FFFFFF\"><div class=\"pgtitle\">FLAC Analysis</div><p>");
     if (!AData.HasFLACError) {
-        lines << QStringLiteral("<p>") << QStringLiteral("<div class=\"clsTableHeadGreen\">") + TVexaXMLHelper::EscapeXMLText(mpegaText(34)) + QStringLiteral("</div>")
+        lines << QStringLiteral("<p>") << QStringLiteral("<div class=\"clsTableHeadGreen\">") + TVexaXMLHelper::EscapeXMLText(Text(TMPEGAText::FLACPassed)) + QStringLiteral("</div>")
               << QStringLiteral("</p>");
     } else {
         const auto row = [](const QString &AHead, const QString &AValue) {
@@ -206,7 +202,7 @@ QString TMPEGReportProducer::FLACReportText(const TMPEGNode &AData)
                    QStringLiteral("</td><td class=\"nc\" bgcolor=\"#F5E3E4\">") + pageText(AValue) +
                    QStringLiteral("</td></tr>");
         };
-        lines << QStringLiteral("<div class=\"clsTableHeadRed\">") + TVexaXMLHelper::EscapeXMLText(mpegaText(35)) + QStringLiteral("</div>")
+        lines << QStringLiteral("<div class=\"clsTableHeadRed\">") + TVexaXMLHelper::EscapeXMLText(Text(TMPEGAText::FLACFailed)) + QStringLiteral("</div>")
               << QStringLiteral("<table border=\"0\" cellspacing=\"1\" cellpadding=\"1\" width=\"100%\">")
               << row(QStringLiteral("FLAC Error message: "), AData.FLACError)
               << row(QStringLiteral("FLAC Decoder state: "), AData.FLACState) << QStringLiteral("</table>");
