@@ -28,15 +28,13 @@ qint64 sizeOf(const char *name)
     return QFileInfo(sample(name)).size();
 }
 
-// The lame streams of the samples: 44.1 kHz mono, 64 kbit/s unless VBR, found
-// behind whatever stands before them.
+// The lame streams of the samples: 44.1 kHz mono, 64 kbit/s unless VBR.
 void expectLameStream(const TVexaAudioFile &AAudio, bool AVBR)
 {
     const TVexaAudioFileMPEGFile &mpeg = *AAudio.MPEGObject();
     ASSERT_TRUE(mpeg.Exists());
     EXPECT_EQ(mpeg.SampleRate(), 44100u);
     EXPECT_EQ(mpeg.IsVBR(), AVBR);
-    EXPECT_TRUE(mpeg.ProfileName().startsWith(QLatin1String("LAME"))) << mpeg.ProfileName().toStdString();
     if (!AVBR) {
         EXPECT_EQ(mpeg.Bitrate(), 64u);
     }
@@ -119,6 +117,7 @@ TEST(SampleFiles, VBRWithXingHeaderBehindID3v2)
     const TVexaAudioFileMPEGFile &mpeg = *audio.MPEGObject();
     EXPECT_EQ(mpeg.VBR().ID, QByteArray("Xing"));
     EXPECT_GT(mpeg.VBR().Frames, 30);  // a second of 1,152-sample frames
+    EXPECT_TRUE(mpeg.ProfileName().startsWith(QLatin1String("LAME"))) << mpeg.ProfileName().toStdString();
     EXPECT_EQ(audio.AudioStartPosition(), 256);
     EXPECT_EQ(audio.AudioEndPosition(), sizeOf("vbr-xing.mp3"));
 }
