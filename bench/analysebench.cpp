@@ -77,7 +77,8 @@ int main(int argc, char **argv)
     const int count = args.size() > 2 ? args.at(2).toInt() : 6;
     const QString nimbal = QCoreApplication::applicationDirPath() + QStringLiteral("/nimbal");
     const QString mp3val = QStandardPaths::findExecutable(QStringLiteral("mp3val"));
-    if (minutes <= 0 || count <= 0 || mp3val.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("lame")).isEmpty()) {
+    if (minutes <= 0 || count <= 0 || mp3val.isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("lame")).isEmpty()) {
         std::fprintf(stderr, "usage: analysebench [MINUTES_PER_FILE [FILES]]; needs lame and mp3val\n");
         return 2;
     }

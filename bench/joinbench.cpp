@@ -54,7 +54,8 @@ RunStats runMeasured(const QString &program, const QStringList &args)
     }
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    struct rusage usage {};
+    struct rusage usage {
+    };
     wait4(pid, &status, 0, &usage);
     stats.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     stats.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -70,13 +71,12 @@ bool makeSources(const QString &folder, int count, int seconds, QStringList &out
         out << path;
         if (QFileInfo(path).size() > 0)
             continue;
-        const RunStats r = runMeasured(
-            QStringLiteral("ffmpeg"),
-            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-             QStringLiteral("lavfi"), QStringLiteral("-i"),
-             QStringLiteral("sine=frequency=%1:duration=%2").arg(200 + 40 * i).arg(seconds),
-             QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-ar"), QStringLiteral("44100"),
-             QStringLiteral("-b:a"), QStringLiteral("192k"), path});
+        const RunStats r = runMeasured(QStringLiteral("ffmpeg"),
+                                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                                        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                        QStringLiteral("sine=frequency=%1:duration=%2").arg(200 + 40 * i).arg(seconds),
+                                        QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-ar"),
+                                        QStringLiteral("44100"), QStringLiteral("-b:a"), QStringLiteral("192k"), path});
         if (r.status != 0)
             return false;
     }
@@ -126,16 +126,21 @@ int main(int argc, char **argv)
 
     RunStats base = baseline(full, out.filePath(QStringLiteral("base.wav")));
     if (format == QLatin1String("mp3") && base.status == 0) {
-        const RunStats lame = runMeasured(QStringLiteral("lame"),
-                                          {QStringLiteral("-h"), QStringLiteral("-b"), QStringLiteral("320"),
-                                           out.filePath(QStringLiteral("base.wav")), out.filePath(QStringLiteral("base.mp3"))});
+        const RunStats lame =
+            runMeasured(QStringLiteral("lame"),
+                        {QStringLiteral("-h"), QStringLiteral("-b"), QStringLiteral("320"),
+                         out.filePath(QStringLiteral("base.wav")), out.filePath(QStringLiteral("base.mp3"))});
         base.status = lame.status;
         base.seconds += lame.seconds;
         base.peakKiB = qMax(base.peakKiB, lame.peakKiB);
     }
     const QString ext = QStringLiteral(".") + format;
-    const QStringList joinArgs = {QStringLiteral("join"), QStringLiteral("--set"), QStringLiteral("MP3_EncodeInCBR=1"),
-                                  QStringLiteral("--set"), QStringLiteral("MP3_CBRPreset=5"), QStringLiteral("-o"),
+    const QStringList joinArgs = {QStringLiteral("join"),
+                                  QStringLiteral("--set"),
+                                  QStringLiteral("MP3_EncodeInCBR=1"),
+                                  QStringLiteral("--set"),
+                                  QStringLiteral("MP3_CBRPreset=5"),
+                                  QStringLiteral("-o"),
                                   out.filePath(QStringLiteral("join") + ext)};
     QStringList smallArgs = joinArgs;
     smallArgs.last() = out.filePath(QStringLiteral("small") + ext);

@@ -96,8 +96,10 @@ QByteArray readWavPcm(const QString &path, int *rate, int *channels)
         const QByteArray id = all.mid(pos, 4);
         const quint32 size = qFromLittleEndian<quint32>(all.constData() + pos + 4);
         if (id == "fmt " && pos + 24 <= all.size()) {
-            if (channels) *channels = qFromLittleEndian<quint16>(all.constData() + pos + 10);
-            if (rate) *rate = static_cast<int>(qFromLittleEndian<quint32>(all.constData() + pos + 12));
+            if (channels)
+                *channels = qFromLittleEndian<quint16>(all.constData() + pos + 10);
+            if (rate)
+                *rate = static_cast<int>(qFromLittleEndian<quint32>(all.constData() + pos + 12));
         }
         if (id == "data")
             return all.mid(pos + 8, qMin<qint64>(size, all.size() - pos - 8));
@@ -136,18 +138,20 @@ QByteArray ffmpegDecode(const QString &path, int rate, int channels)
 {
     QStringList args = {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
                         QStringLiteral("-f"), QStringLiteral("s16le")};
-    if (rate > 0) args << QStringLiteral("-ar") << QString::number(rate);
-    if (channels > 0) args << QStringLiteral("-ac") << QString::number(channels);
+    if (rate > 0)
+        args << QStringLiteral("-ar") << QString::number(rate);
+    if (channels > 0)
+        args << QStringLiteral("-ac") << QString::number(channels);
     args << QStringLiteral("-");
     return run(QStringLiteral("ffmpeg"), args).out;
 }
 
 double ffprobeDuration(const QString &path)
 {
-    const ToolResult r = run(QStringLiteral("ffprobe"),
-                             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                              QStringLiteral("format=duration"), QStringLiteral("-of"),
-                              QStringLiteral("default=nw=1:nk=1"), path});
+    const ToolResult r =
+        run(QStringLiteral("ffprobe"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+             QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("default=nw=1:nk=1"), path});
     bool ok = false;
     const double d = QString::fromUtf8(r.out).trimmed().toDouble(&ok);
     return ok ? d : -1;
@@ -155,25 +159,24 @@ double ffprobeDuration(const QString &path)
 
 QString ffprobeCodec(const QString &path)
 {
-    const ToolResult r = run(QStringLiteral("ffprobe"),
-                             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                              QStringLiteral("a:0"), QStringLiteral("-show_entries"),
-                              QStringLiteral("stream=codec_name"), QStringLiteral("-of"),
-                              QStringLiteral("default=nw=1:nk=1"), path});
+    const ToolResult r =
+        run(QStringLiteral("ffprobe"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("a:0"),
+             QStringLiteral("-show_entries"), QStringLiteral("stream=codec_name"), QStringLiteral("-of"),
+             QStringLiteral("default=nw=1:nk=1"), path});
     return QString::fromUtf8(r.out).trimmed();
 }
 
-bool ffmpegEncode(const QByteArray &pcm, int rate, int channels, const QString &dest,
-                  const QStringList &extraArgs)
+bool ffmpegEncode(const QByteArray &pcm, int rate, int channels, const QString &dest, const QStringList &extraArgs)
 {
     QTemporaryFile raw;
     if (!raw.open() || raw.write(pcm) != pcm.size())
         return false;
     raw.flush();
-    QStringList args = {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                        QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-ar"),
-                        QString::number(rate), QStringLiteral("-ac"), QString::number(channels),
-                        QStringLiteral("-i"), raw.fileName()};
+    QStringList args = {QStringLiteral("-v"),  QStringLiteral("error"), QStringLiteral("-y"),
+                        QStringLiteral("-f"),  QStringLiteral("s16le"), QStringLiteral("-ar"),
+                        QString::number(rate), QStringLiteral("-ac"),   QString::number(channels),
+                        QStringLiteral("-i"),  raw.fileName()};
     args << extraArgs << dest;
     return run(QStringLiteral("ffmpeg"), args).exitCode == 0 && QFileInfo(dest).size() > 0;
 }

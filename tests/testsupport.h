@@ -38,8 +38,7 @@ struct ToolResult {
     QByteArray err;
 };
 // Runs a program with arguments and waits (up to timeoutMs).
-ToolResult run(const QString &program, const QStringList &args, int timeoutMs = 120000,
-               const QString &workingDir = {});
+ToolResult run(const QString &program, const QStringList &args, int timeoutMs = 120000, const QString &workingDir = {});
 // Whether a program is installed (on PATH).
 bool haveTool(const QString &program);
 // Decodes any audio file to interleaved s16 PCM with ffmpeg (rate/channels 0 = keep).

@@ -1,7 +1,7 @@
 // nimbal analyse: checks MP3/MP2 files frame by frame and tests FLAC files,
 // prints the outcome per file and writes the HTML reports when asked.
-#include "clicommand.h"
 #include "cliarguments.h"
+#include "clicommand.h"
 
 #include "analyser/integerlist.h"
 #include "analyser/mpeganalyzerun.h"
@@ -34,7 +34,8 @@ QJsonObject describe(const TMPEGNode &ANode, bool AIsFLAC)
     o[QStringLiteral("file")] = ANode.Filename;
     o[QStringLiteral("quality")] = qualityKey(ANode.Quality);
     if (ANode.Quality != qrNotScanned)
-        o[QStringLiteral("rating")] = Text(static_cast<TMPEGAText>(static_cast<int>(TMPEGAText::NotScanned) + int(ANode.Quality)));
+        o[QStringLiteral("rating")] =
+            Text(static_cast<TMPEGAText>(static_cast<int>(TMPEGAText::NotScanned) + int(ANode.Quality)));
     if (!ANode.ErrorText.isEmpty())
         o[QStringLiteral("error")] = ANode.ErrorText;
     if (ANode.Quality == qrNotScanned)
@@ -65,8 +66,9 @@ QString asText(const QJsonObject &AInfo)
         text += Format(QStringLiteral("  %-20s %s\n"), {QString::fromLatin1(ALabel) + QLatin1Char(':'), AValue});
     };
     const QString rating = AInfo[QStringLiteral("rating")].toString();
-    line("Quality", rating.isEmpty() ? AInfo[QStringLiteral("quality")].toString()
-                                     : Format(QStringLiteral("%s (%s)"), {rating, AInfo[QStringLiteral("quality")].toString()}));
+    line("Quality", rating.isEmpty()
+                        ? AInfo[QStringLiteral("quality")].toString()
+                        : Format(QStringLiteral("%s (%s)"), {rating, AInfo[QStringLiteral("quality")].toString()}));
     const struct {
         const char *label;
         const char *key;
@@ -113,16 +115,15 @@ int RunAnalyseCommand(const QStringList &args)
     bool json = false;
     QString reportDir;
     QStringList files;
-    const QString problem =
-        ParseCliArguments(args, files, [&](const QString &AOption, qsizetype &AIndex) {
-            if (AOption == QLatin1String("--json"))
-                json = true;
-            else if (AOption != QLatin1String("--report"))
-                return UnknownCliOption(AOption);
-            else if (!TakeCliValue(args, AIndex, reportDir))
-                return QStringLiteral("--report needs a folder");
-            return QString();
-        });
+    const QString problem = ParseCliArguments(args, files, [&](const QString &AOption, qsizetype &AIndex) {
+        if (AOption == QLatin1String("--json"))
+            json = true;
+        else if (AOption != QLatin1String("--report"))
+            return UnknownCliOption(AOption);
+        else if (!TakeCliValue(args, AIndex, reportDir))
+            return QStringLiteral("--report needs a folder");
+        return QString();
+    });
     if (!problem.isEmpty()) {
         CliError(QStringLiteral("nimbal analyse: ") + problem);
         return ExitFailed;
@@ -160,10 +161,9 @@ int RunAnalyseCommand(const QStringList &args)
         refused << node;
     }
     if (run.FileCount() > 0) {
-        QObject::connect(&run, &TMPEGAnalyzeRun::Progress, &run,
-                         [](int AIterator, int AMax, const QString &AFile) {
-                             CliError(TMPEGAnalyzeRun::ProgressText(AIterator, AMax) + QStringLiteral(": ") + AFile);
-                         });
+        QObject::connect(&run, &TMPEGAnalyzeRun::Progress, &run, [](int AIterator, int AMax, const QString &AFile) {
+            CliError(TMPEGAnalyzeRun::ProgressText(AIterator, AMax) + QStringLiteral(": ") + AFile);
+        });
         run.ScanFilesAndWait();
     }
 
@@ -177,8 +177,9 @@ int RunAnalyseCommand(const QStringList &args)
         QJsonObject info = describe(node, isFLAC);
         if (node.Quality == qrNotScanned) {
             ++failed;
-            CliError(Format(QStringLiteral("nimbal analyse: %s: %s"),
-                            {node.Filename, node.ErrorText.isEmpty() ? QStringLiteral("not analysed") : node.ErrorText}));
+            CliError(
+                Format(QStringLiteral("nimbal analyse: %s: %s"),
+                       {node.Filename, node.ErrorText.isEmpty() ? QStringLiteral("not analysed") : node.ErrorText}));
         } else if (!reportDir.isEmpty()) {
             const QString target = reportName(reportDir, node.Filename, usedNames);
             const QString written = isFLAC ? TMPEGReportProducer::CreateFLACReport(node, target)
@@ -216,5 +217,6 @@ void AnalyseJoinResult(const QString &AFilename)
         return;
     }
     CliError(Format(QStringLiteral("nimbal join: analysis of %s: %s"),
-                    {AFilename, results.first() == 0 ? QStringLiteral("passed") : QStringLiteral("errors found (see nimbal analyse)")}));
+                    {AFilename, results.first() == 0 ? QStringLiteral("passed")
+                                                     : QStringLiteral("errors found (see nimbal analyse)")}));
 }

@@ -5,8 +5,8 @@
 
 struct CliCommand {
     const char *name;
-    const char *usage;  // one line, without the program name
-    int (*run)(const QStringList &args);  // returns the exit status
+    const char *usage;                   // one line, without the program name
+    int (*run)(const QStringList &args); // returns the exit status
 };
 
 // Exit statuses: all went well; the output was written but some inputs failed;

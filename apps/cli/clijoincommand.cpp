@@ -1,6 +1,6 @@
 // nimbal join: joins the inputs, in order, into one output file.
-#include "clicommand.h"
 #include "cliarguments.h"
+#include "clicommand.h"
 #include "cliprogress.h"
 #include "clisettings.h"
 #include "clitagoptions.h"
@@ -13,9 +13,9 @@
 #include "join/cuecreator.h"
 #include "join/encodersettings.h"
 #include "join/encodinghelpers.h"
-#include "join/outputformat.h"
 #include "join/joincommand.h"
 #include "join/mainlistentry.h"
+#include "join/outputformat.h"
 #include "join/resulttags.h"
 #include "platform/audiolibrary.h"
 
@@ -31,7 +31,7 @@ namespace {
 struct JoinOptions {
     QString output;
     QString format;
-    int silence = -1; // from the settings unless given
+    int silence = -1;     // from the settings unless given
     bool analyse = false; // check an MP3 or FLAC result afterwards
     bool cue = false;
     CliTagOptions tags;
@@ -108,9 +108,9 @@ int RunJoinCommand(const QStringList &args)
         QStringList names;
         for (const TOutputFormat *format : TOutputFormat::InBoxOrder())
             names << format->Cli();
-        CliError(QStringLiteral("nimbal join: unknown output format \"%1\" (one of %2)")
-                     .arg(o.format.isEmpty() ? QFileInfo(o.output).suffix() : o.format,
-                          names.join(QStringLiteral(", "))));
+        CliError(
+            QStringLiteral("nimbal join: unknown output format \"%1\" (one of %2)")
+                .arg(o.format.isEmpty() ? QFileInfo(o.output).suffix() : o.format, names.join(QStringLiteral(", "))));
         return ExitFailed;
     }
     const QString output = QFileInfo(o.output).absoluteFilePath();
@@ -167,7 +167,8 @@ int RunJoinCommand(const QStringList &args)
     join.ActiveEncoderMode = mode;
     join.WarnMixedFileModes = false; // nobody to ask
     const TOrskRegistryUnit &reg = *PlixGlobal()->Reg();
-    join.InsertSilenceSeconds = o.silence >= 0 ? o.silence : qMax(0, reg.GetInteger(QStringLiteral("InsertSilenceSeconds"), 0));
+    join.InsertSilenceSeconds =
+        o.silence >= 0 ? o.silence : qMax(0, reg.GetInteger(QStringLiteral("InsertSilenceSeconds"), 0));
     join.EncoderFolder = TPlixGlobal::GetEncoderPaths();
     join.Settings = LoadEncoderSettings(reg);
 
@@ -215,8 +216,8 @@ int RunJoinCommand(const QStringList &args)
         for (const TMainListEntry &e : std::as_const(rows))
             cueRows << TCueRow{e.Title, e.Artist, e.PlayLength};
         QString cueProblem;
-        const QString cueFile = QFileInfo(output).path() + QLatin1Char('/') + QFileInfo(output).completeBaseName() +
-                                QStringLiteral(".cue");
+        const QString cueFile =
+            QFileInfo(output).path() + QLatin1Char('/') + QFileInfo(output).completeBaseName() + QStringLiteral(".cue");
         if (CreateResultCueSheet(output, cueRows, added, tags.Artist, tags.Title, tags.Genre, tags.Year,
                                  join.InsertSilenceSeconds, &cueProblem)) {
             CliOut(QStringLiteral("CUE sheet: %1\n").arg(cueFile));

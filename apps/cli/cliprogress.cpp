@@ -19,10 +19,9 @@ void CliProgress::Show(const JoinProgressView &AView)
     // While the gain tool runs there is no file counter, only what it does.
     const bool gain = AView.Operation == eoNormalizing;
     const QString what = gain ? AView.CurrentLabel : QFileInfo(AView.FileName).fileName();
-    const QString counter = gain ? QString()
-                                 : QStringLiteral("[%1/%2] ")
-                                       .arg(qMin(AView.OverallBar + 1, AView.OverallMax))
-                                       .arg(AView.OverallMax);
+    const QString counter =
+        gain ? QString()
+             : QStringLiteral("[%1/%2] ").arg(qMin(AView.OverallBar + 1, AView.OverallMax)).arg(AView.OverallMax);
     if (!FTerminal) {
         if (newStep)
             CliError(counter + what);
@@ -31,10 +30,7 @@ void CliProgress::Show(const JoinProgressView &AView)
     constexpr int kWidth = 30;
     const int filled = qBound(0, AView.FileBar * kWidth / 100, kWidth);
     const QString bar = QString(filled, QLatin1Char('#')) + QString(kWidth - filled, QLatin1Char('-'));
-    const QString line = QStringLiteral("\r%1[%2] %3% %4")
-                             .arg(counter, bar)
-                             .arg(AView.FileBar, 3)
-                             .arg(what.left(40));
+    const QString line = QStringLiteral("\r%1[%2] %3% %4").arg(counter, bar).arg(AView.FileBar, 3).arg(what.left(40));
     const QByteArray b = line.toUtf8() + "\x1b[K";
     std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stderr);
     std::fflush(stderr);

@@ -8,7 +8,7 @@
 
 struct CliTagOptions {
     TResultTagValues Values;
-    bool Given = false;      // any tag value was given
+    bool Given = false; // any tag value was given
     bool GenreGiven = false;
     bool Capitalize = false; // capitalise the given texts like the tag panel does
 };

@@ -1,7 +1,7 @@
 // nimbal info: what the audio file library reads from files: type, audio
 // properties, the tag blocks with their places, the audio range.
-#include "clicommand.h"
 #include "cliarguments.h"
+#include "clicommand.h"
 
 #include "audiofile/id3v1/vexaid3v1tag.h"
 #include "audiofile/id3v2/vexaaudiofileid3v2tagclass.h"
@@ -263,14 +263,14 @@ QString describeAsText(const QJsonObject &AInfo)
     const QJsonObject tags = AInfo[QStringLiteral("tags")].toObject();
     for (auto it = tags.begin(); it != tags.end(); ++it) {
         const QJsonObject block = it.value().toObject();
-        line(qPrintable(it.key()), Format(QStringLiteral("version %s, offset %d, size %d"),
-                                          {block[QStringLiteral("version")].toString(),
-                                           block[QStringLiteral("offset")].toInteger(),
-                                           block[QStringLiteral("size")].toInteger()}));
+        line(qPrintable(it.key()),
+             Format(QStringLiteral("version %s, offset %d, size %d"),
+                    {block[QStringLiteral("version")].toString(), block[QStringLiteral("offset")].toInteger(),
+                     block[QStringLiteral("size")].toInteger()}));
         for (const QJsonValue frame : block[QStringLiteral("frames")].toArray()) {
             const QJsonObject f = frame.toObject();
-            text += Format(QStringLiteral("    %-13s %s\n"),
-                           {f[QStringLiteral("id")].toString() + QLatin1Char(':'), f[QStringLiteral("text")].toString()});
+            text += Format(QStringLiteral("    %-13s %s\n"), {f[QStringLiteral("id")].toString() + QLatin1Char(':'),
+                                                              f[QStringLiteral("text")].toString()});
         }
     }
     const QJsonObject properties = AInfo[QStringLiteral("properties")].toObject();
@@ -278,7 +278,8 @@ QString describeAsText(const QJsonObject &AInfo)
         line("Properties", QString());
         for (auto it = properties.begin(); it != properties.end(); ++it)
             text += Format(QStringLiteral("    %-23s %s\n"),
-                           {it.key() + QLatin1Char(':'), valueText(it.value()).replace(QStringLiteral("\r\n"), QStringLiteral(" | "))});
+                           {it.key() + QLatin1Char(':'),
+                            valueText(it.value()).replace(QStringLiteral("\r\n"), QStringLiteral(" | "))});
     }
     const QJsonObject gain = AInfo[QStringLiteral("replayGain")].toObject();
     for (auto it = gain.begin(); it != gain.end(); ++it)

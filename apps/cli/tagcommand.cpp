@@ -1,8 +1,8 @@
 // nimbal tag: writes tags into files the way a join writes its result's tags:
 // a model without a file gets the values, its ID3v2 and ID3v1 tags are saved
 // as cache files, and the cache files are applied to the target.
-#include "clicommand.h"
 #include "cliarguments.h"
+#include "clicommand.h"
 #include "clitagoptions.h"
 
 #include "core/format.h"

@@ -83,9 +83,7 @@ int main(int argc, char **argv)
         }
         return true;
     });
-    TPlixDialogs::SetSaveHook([](const QString &AName, const QString &, const QString &) {
-        return gOutput + AName;
-    });
+    TPlixDialogs::SetSaveHook([](const QString &AName, const QString &, const QString &) { return gOutput + AName; });
     TPlixDialogs::SetExecHook([](QDialog *ADialog) {
         if (auto *progress = qobject_cast<TTranscodeProgressForm *>(ADialog)) {
             // A picture once the join is well under way, then the join runs on.

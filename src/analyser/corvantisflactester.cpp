@@ -13,7 +13,7 @@ namespace {
 struct TDecodeState {
     bool HadError = false;
     QString FirstError;
-    FLAC__uint64 TotalSamples = 0;  // from STREAMINFO, 0 when unknown
+    FLAC__uint64 TotalSamples = 0; // from STREAMINFO, 0 when unknown
     FLAC__uint64 DecodedSamples = 0;
     bool HasMD5 = false;
 };
@@ -64,8 +64,8 @@ bool CorvantisFlacTester::TestFile(const QString &, const QString &AFilename)
         decoder.get(), QFile::encodeName(AFilename).constData(), onWrite, onMetadata, onError, &state);
     if (init != FLAC__STREAM_DECODER_INIT_STATUS_OK) {
         FErrorText = QString::fromLatin1(FLAC__StreamDecoderInitStatusString[init]);
-        FDecoderState = QString::fromLatin1(
-            FLAC__StreamDecoderStateString[FLAC__stream_decoder_get_state(decoder.get())]);
+        FDecoderState =
+            QString::fromLatin1(FLAC__StreamDecoderStateString[FLAC__stream_decoder_get_state(decoder.get())]);
         return false;
     }
 

@@ -35,7 +35,8 @@ void TMP3AnalyzeWaitThread::Forward()
     FActiveFilename = FAnalyzeThread->ActiveFilename();
     FIterator = FAnalyzeThread->Iterator();
     if (FThreadMethod && !FAnalyzeThread->isInterruptionRequested())
-        QMetaObject::invokeMethod(this, [this] { FThreadMethod(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { FThreadMethod(); }, Qt::BlockingQueuedConnection);
 }
 
 void TMP3AnalyzeWaitThread::TerminateThread()

@@ -26,8 +26,7 @@ QString sessionFLACPath()
 TMPEGAnalyzeRun::TMPEGAnalyzeRun(QObject *AParent) : TMPEGAnalyzeRun(sessionFLACPath(), AParent) {}
 
 TMPEGAnalyzeRun::TMPEGAnalyzeRun(const QString &AFLACPath, QObject *AParent)
-    : QObject(AParent), FFLACPath(AFLACPath),
-      FFLACEXEExists(!AFLACPath.isEmpty() && QFileInfo(AFLACPath).isFile())
+    : QObject(AParent), FFLACPath(AFLACPath), FFLACEXEExists(!AFLACPath.isEmpty() && QFileInfo(AFLACPath).isFile())
 {
 }
 
@@ -85,7 +84,8 @@ bool TMPEGAnalyzeRun::ScanFiles()
         files << node.Filename;
 
     auto *wait = new TMP3AnalyzeWaitThread(files, &FBRFilesList, &FResultList, FFLACPath);
-    wait->SetThreadMethod([this, wait] { emit Progress(wait->Iterator(), wait->IteratorMax(), wait->ActiveFilename()); });
+    wait->SetThreadMethod(
+        [this, wait] { emit Progress(wait->Iterator(), wait->IteratorMax(), wait->ActiveFilename()); });
     wait->SetOnTerminate([this] { OnFinished(); });
     FWaitThread = wait;
     wait->start();

@@ -204,8 +204,8 @@ QString TMPEGCheckerObject::CheckMPEG(const QString &AFilename, TBitrateItem *AB
 void TMPEGCheckerObject::VBRLengthCheck()
 {
     const TContainedTags tags = FAF->GetTags();
-    const qint64 nonAudio = (tags.ID3v2 ? FAF->ID3v2Size() : 0) + (tags.ID3v1 ? 128 : 0) +
-                            (tags.Lyrics3v2 ? FAF->Lyrics3v2Size() : 0);
+    const qint64 nonAudio =
+        (tags.ID3v2 ? FAF->ID3v2Size() : 0) + (tags.ID3v1 ? 128 : 0) + (tags.Lyrics3v2 ? FAF->Lyrics3v2Size() : 0);
     const double bitrate = FMPEGInfoClass->Bitrate() > 0 ? FMPEGInfoClass->Bitrate() : 80;
     const double seconds = double(FMPEGInfoClass->FileSize() - nonAudio) * 8 / bitrate / 1000;
     const double duration = FMPEGInfoClass->Duration();
@@ -230,18 +230,17 @@ void TMPEGCheckerObject::WriteOverview(const QString &AFilename)
                << Format(QStringLiteral("  <Path value=\"%s\"/>"), {esc(fullName.left(slash + 1))})
                << Format(QStringLiteral("  <Filename value=\"%s\"/>"), {esc(fullName.mid(slash + 1))})
                << Format(QStringLiteral("  <FullFilename value=\"%s\"/>"), {script})
-               << Format(QStringLiteral("  <Filesize value=\"%d\"/>"), {FFileSize})
-               << tagLine("ID3v1", tags.ID3v1, 128) << tagLine("ID3v2", tags.ID3v2, FAF->ID3v2Size())
-               << tagLine("L3v2", tags.Lyrics3v2, FAF->Lyrics3v2Size())
-               << tagLine("APE2", tags.APEv2, FAF->APEv2Size()) << QStringLiteral("</Overview>");
+               << Format(QStringLiteral("  <Filesize value=\"%d\"/>"), {FFileSize}) << tagLine("ID3v1", tags.ID3v1, 128)
+               << tagLine("ID3v2", tags.ID3v2, FAF->ID3v2Size())
+               << tagLine("L3v2", tags.Lyrics3v2, FAF->Lyrics3v2Size()) << tagLine("APE2", tags.APEv2, FAF->APEv2Size())
+               << QStringLiteral("</Overview>");
 }
 
 void TMPEGCheckerObject::WriteMPEGOverview()
 {
     const TMPEGInfoClass &info = *FMPEGInfoClass;
     const qint64 length = RoundHalfEven(info.Duration());
-    FReportLog << QStringLiteral("<MPEGOverview>")
-               << Format(QStringLiteral("  <Start value=\"%d\"/>"), {FMPEGStart})
+    FReportLog << QStringLiteral("<MPEGOverview>") << Format(QStringLiteral("  <Start value=\"%d\"/>"), {FMPEGStart})
                << Format(QStringLiteral("  <End value=\"%d\"/>"), {FMPEGEnd})
                << Format(QStringLiteral("  <Size value=\"%d\"/>"), {FMPEGSize})
                << Format(QStringLiteral("  <Length value=\"%s\"/>"),
@@ -266,8 +265,8 @@ int TMPEGCheckerObject::ScanFrames(QIODevice &AStream)
     FMPEGSyncErrors = 0;
     AStream.seek(FMPEGStart);
     bool first = true;
-    bool seen = false;  // a counted audio frame was met
-    bool lost = false;  // the previous position held no valid header
+    bool seen = false; // a counted audio frame was met
+    bool lost = false; // the previous position held no valid header
     int count = 0;
     TMPEGFrame frame;
     while (AStream.pos() < FMPEGEnd) {
@@ -326,8 +325,7 @@ void TMPEGCheckerObject::AddSyncError(qint64 APosition, int ASyncNo)
     const QString score = FMPEGSyncErrors == 1   ? QStringLiteral("low")
                           : FMPEGSyncErrors <= 7 ? QStringLiteral("medium")
                                                  : QStringLiteral("high");
-    const qint64 mean =
-        FBitrateList.isEmpty() ? 0 : RoundHalfEven(double(FBitrateSumKbps) / FBitrateList.size());
+    const qint64 mean = FBitrateList.isEmpty() ? 0 : RoundHalfEven(double(FBitrateSumKbps) / FBitrateList.size());
     double seconds = mean > 0 ? double(APosition) * 8 / mean / 1000 : 0;
     if (FFileDurationSeconds < seconds)
         seconds = FFileDurationSeconds;
@@ -345,12 +343,10 @@ void TMPEGCheckerObject::AddSyncError(qint64 APosition, int ASyncNo)
 
 void TMPEGCheckerObject::WriteMPEGHeader(qint64 AFirstSync, int ASyncCount)
 {
-    FReportLog << QStringLiteral("<MPEGHeader>")
-               << Format(QStringLiteral("  <FirstSync value=\"%d\"/>"), {AFirstSync})
+    FReportLog << QStringLiteral("<MPEGHeader>") << Format(QStringLiteral("  <FirstSync value=\"%d\"/>"), {AFirstSync})
                << Format(QStringLiteral("  <NumberOfSyncs value=\"%d\"/>"), {ASyncCount})
                << Format(QStringLiteral("  <CompleteFile value=\"%s\"/>"), {flag(IsComplete())})
-               << Format(QStringLiteral("  <BadLeadingData value=\"%d\"/>"),
-                         {FBadLeadingData ? FLeadingByteCount : 0})
+               << Format(QStringLiteral("  <BadLeadingData value=\"%d\"/>"), {FBadLeadingData ? FLeadingByteCount : 0})
                << QStringLiteral("</MPEGHeader>");
 }
 

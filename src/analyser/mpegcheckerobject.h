@@ -109,5 +109,5 @@ private:
     quint32 FXingExpectedOffset = 0;
     bool FIsVBR = false;
     TMPEGFrame FFirstFrame;
-    qint64 FFileDurationSeconds = 0;  // the library's duration of the file
+    qint64 FFileDurationSeconds = 0; // the library's duration of the file
 };

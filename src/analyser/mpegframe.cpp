@@ -28,7 +28,8 @@ public:
         AValue = v;
         return true;
     }
-    template <typename T> bool Read(int ABytes, T &AField)
+    template <typename T>
+    bool Read(int ABytes, T &AField)
     {
         quint32 v = 0;
         if (!Number(ABytes, v))
@@ -84,11 +85,11 @@ QString escaped(const QString &AText)
     return TVexaXMLHelper::PrepareXMLString(AText);
 }
 
-const char *const kStereoModes[8] = {"mono", "stereo", "dual", "joint", "force", "auto", "intensity",
-                                     "unidentified/different"};
+const char *const kStereoModes[8] = {"mono",  "stereo", "dual",      "joint",
+                                     "force", "auto",   "intensity", "unidentified/different"};
 const char *const kSourceFreqs[4] = {"32kHz or smaller", "44.1 khz", "48 kHz", "higher than 48 kHz"};
 const char *const kSurround[8] = {"no surround info", "DPL encoding", "DPL2 encoding", "Ambisonic encoding",
-                                  "reserved", "reserved", "reserved", "reserved"};
+                                  "reserved",         "reserved",     "reserved",      "reserved"};
 
 QString revisionText(int AValue)
 {
@@ -172,9 +173,9 @@ void ReadFrameHeader(TMPEGFrame &AFrame, QIODevice &AStream)
     AFrame.FFrameLength = 0;
     if (AFrame.FBitrate > 0 && AFrame.FSamplesPerFrame > 0) {
         const bool layer1 = AFrame.FMPEGLayer == layLayer1;
-        AFrame.FFrameLength = layer1 ? double(AFrame.FBitrate) * 48000 / AFrame.FSampleRate
-                                     : double(AFrame.FSamplesPerFrame) * AFrame.FBitrate * 1000 /
-                                           (double(AFrame.FSampleRate) * 8);
+        AFrame.FFrameLength =
+            layer1 ? double(AFrame.FBitrate) * 48000 / AFrame.FSampleRate
+                   : double(AFrame.FSamplesPerFrame) * AFrame.FBitrate * 1000 / (double(AFrame.FSampleRate) * 8);
         if (AFrame.FPadding)
             AFrame.FFrameLength += layer1 ? 4 : 1;
     }
@@ -261,7 +262,8 @@ void ReadLAMETag(TMPEGFrame &AFrame, QIODevice &AStream)
     const QByteArray name = AStream.read(9);
     AFrame.FLAMEString = QString::fromLatin1(name);
     const QString lower = AFrame.FLAMEString.toLower();
-    AFrame.FIsLAME = name.size() == 9 && (lower.contains(QLatin1String("lame")) || lower.contains(QLatin1String("gogo")));
+    AFrame.FIsLAME =
+        name.size() == 9 && (lower.contains(QLatin1String("lame")) || lower.contains(QLatin1String("gogo")));
     if (!AFrame.FIsLAME) {
         AStream.seek(start);
         return;
@@ -298,7 +300,8 @@ void ReadLAMETag(TMPEGFrame &AFrame, QIODevice &AStream)
     if (!c.Number(1, v))
         return;
     const double magnitude = (v & 0x7F) * 1.5;
-    AFrame.FLameGain = Format((v & 0x80) && v != 0x80 ? QStringLiteral("-%g dB") : QStringLiteral("%g dB"), {magnitude});
+    AFrame.FLameGain =
+        Format((v & 0x80) && v != 0x80 ? QStringLiteral("-%g dB") : QStringLiteral("%g dB"), {magnitude});
     if (!c.Number(2, v))
         return;
     AFrame.FLameSurroundInfo = QString::fromLatin1(kSurround[(v >> 11) & 7]);
@@ -312,7 +315,7 @@ void AddLAMETagXML(const TMPEGFrame &AFrame, QStringList &AList)
         return;
     const auto value = [&AList](const char *AName, const QVariant &AValue) {
         const QString fmt = AValue.typeId() == QMetaType::QString ? QStringLiteral("<%s value=\"%s\"/>")
-                                                                   : QStringLiteral("<%s value=\"%d\"/>");
+                                                                  : QStringLiteral("<%s value=\"%d\"/>");
         AList << Format(fmt, {QString::fromLatin1(AName), AValue});
     };
     AList << QStringLiteral("<lame-tag>");
@@ -359,12 +362,15 @@ void AddVBRITagXML(const TMPEGFrame &AFrame, QStringList &AList)
     if (!AFrame.FIsVBRI)
         return;
     AList << QStringLiteral("<vbri-tag>");
-    const std::pair<const char *, quint32> values[] = {
-        {"version", AFrame.FVBRIVersion},     {"quality", AFrame.FVBRIQuality},
-        {"bytes", AFrame.FVBRIBytes},         {"frames", AFrame.FVBRIFrames},
-        {"toc-entries", AFrame.FVBRITocEntries}, {"scale", AFrame.FVBRIScale},
-        {"size", AFrame.FVBRISizePerEntry},   {"frames-per-entry", AFrame.FVBRIFramesPerEntry},
-        {"toc-size", AFrame.FVBRITOCSize}};
+    const std::pair<const char *, quint32> values[] = {{"version", AFrame.FVBRIVersion},
+                                                       {"quality", AFrame.FVBRIQuality},
+                                                       {"bytes", AFrame.FVBRIBytes},
+                                                       {"frames", AFrame.FVBRIFrames},
+                                                       {"toc-entries", AFrame.FVBRITocEntries},
+                                                       {"scale", AFrame.FVBRIScale},
+                                                       {"size", AFrame.FVBRISizePerEntry},
+                                                       {"frames-per-entry", AFrame.FVBRIFramesPerEntry},
+                                                       {"toc-size", AFrame.FVBRITOCSize}};
     for (const auto &[name, value] : values)
         AList << Format(QStringLiteral("<%s value=\"%d\"/>"), {QString::fromLatin1(name), value});
     AList << QStringLiteral("</vbri-tag>");

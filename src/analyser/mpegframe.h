@@ -21,32 +21,32 @@ struct TXINGFlags {
 };
 
 struct TMPEGFrame {
-    bool FIsValid = false;  // sync present and a known sample rate
+    bool FIsValid = false; // sync present and a known sample rate
     TMPEGVersion FMPEGVersion = verMPEG_Reserved;
     TMPEGLayer FMPEGLayer = layReserved;
     bool FCRCProtected = false;
-    quint32 FBitrate = 0;     // kbit/s
-    quint32 FSampleRate = 0;  // Hz
+    quint32 FBitrate = 0;    // kbit/s
+    quint32 FSampleRate = 0; // Hz
     bool FPadding = false;
     bool FPrivate = false;
-    bool FStereo = false;       // channel mode 1
-    bool FJointStereo = false;  // mode extension 1
+    bool FStereo = false;      // channel mode 1
+    bool FJointStereo = false; // mode extension 1
     bool FCopyright = false;
     bool FOriginal = false;
     quint8 FEmphasis = 0;
-    qint64 FOffset = 0;  // where the header was read
+    qint64 FOffset = 0; // where the header was read
     quint32 FSamplesPerFrame = 0;
-    double FFrameLength = 0;  // bytes, padding included
-    double FFrameTime = 0;    // milliseconds
-    bool FIsXing = false;     // a Xing or Info header in this frame
+    double FFrameLength = 0; // bytes, padding included
+    double FFrameTime = 0;   // milliseconds
+    bool FIsXing = false;    // a Xing or Info header in this frame
     TXINGFlags FXINGFlags;
-    bool FErrorInXingHeader = false;  // not at the place expected for this frame
+    bool FErrorInXingHeader = false; // not at the place expected for this frame
     quint32 FXingFrames = 0;
     quint32 FXingBytes = 0;
     quint8 FXingToc[100] = {};
     quint32 FXingQuality = 0;
     qint64 FXingEndPos = 0;
-    quint32 FExpectedXingOffset = 0;  // side-information length: 9, 17 or 32
+    quint32 FExpectedXingOffset = 0; // side-information length: 9, 17 or 32
     bool FIsLAME = false;
     QString FLAMEString;
     QString FLameTagRevision;
@@ -69,9 +69,9 @@ struct TMPEGFrame {
     quint32 FLamePreset = 0;
     quint32 FLameLength = 0;
     bool FLameIsABR = false;
-    bool FIsBlank = false;  // the four header bytes are all zero
-    quint8 h_id = 0;        // 1 for MPEG 1
-    quint8 h_mode = 0;      // channel mode bits
+    bool FIsBlank = false; // the four header bytes are all zero
+    quint8 h_id = 0;       // 1 for MPEG 1
+    quint8 h_mode = 0;     // channel mode bits
     bool FIsVBRI = false;
     quint16 FVBRIVersion = 0;
     quint16 FVBRIDelay = 0;

@@ -83,8 +83,7 @@ bool TMPEGInfoClass::SearchBlock(const QByteArray &ABlock)
         frame.Xing = std::all_of(data + p + 4, data + p + 10, [](quint8 b) { return b == 0; });
         const int length = TVexaAudioFileMPEGFile::FrameLength(frame);
         const qsizetype next = p + length;
-        const bool nextIsHeader =
-            length > 0 && next + 4 <= n && TVexaAudioFileMPEGFile::IsFrameHeader(data + next);
+        const bool nextIsHeader = length > 0 && next + 4 <= n && TVexaAudioFileMPEGFile::IsFrameHeader(data + next);
         if (!frame.Xing && !nextIsHeader)
             continue;
         frame.Found = true;

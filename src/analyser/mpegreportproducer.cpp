@@ -100,7 +100,6 @@ bool saveUtf8Lines(const QString &AFilename, const QString &AText)
     return file.commit();
 }
 
-
 // Text for the page: angle brackets dropped (as the tester's texts may carry
 // them), ampersands escaped.
 QString pageText(QString AText)
@@ -180,21 +179,37 @@ QString TMPEGReportProducer::FLACReportText(const TMPEGNode &AData)
 {
     const QString font = QStringLiteral("font-family: Tahoma, Verdana, Arial; ");
     QStringList lines;
-    lines << QStringLiteral(
-                 "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"
-                 "<title>MPEG Analyser</title><style type=\"text/css\">"
-                 ".pgtitle { font-family: Tahoma, Arial, Helvetica; font-weight: lighter; font-size: 20pt; color: #888BA3; } "
-                 ".clsTableHead { font-family: Tahoma; font-weight: bold; font-size: 10pt; color: #FFFFFF; background-color: #6699cc; } "
-                 ".clsTableHeadRed { font-family: Tahoma; font-weight: bold; font-size: 10pt; color: #FFFFFF; background-color: #CC666D; } "
-                 ".clsTableHeadGreen { font-family: Tahoma; font-weight: bold; font-size: 10pt; color: #FFFFFF; background-color: #66CC8D; } "
-                 ".clsSectionHeader { font-family: Verdana, Arial; font-weight: bold; font-size: 8pt; text-transform: uppercase; text-decoration: none; color: #003399; } "
-                 ".bc { ") + font + QStringLiteral("font-weight: bold; font-size: 8pt; color: #225588; } "
-                 ".bcr { ") + font + QStringLiteral("font-weight: bold; font-size: 8pt; color: #882229; } "
-                 ".nc { ") + font + QStringLiteral("font-weight: normal; font-size: 8pt; color: #000000; padding-left: 8px; padding-right: 8px; } "
-                 "TABLE, TD { ") + font + QStringLiteral("font-weight: normal; font-size: 8pt; color: #000000; }"
-                 "</style></head><body bgcolor=\"#FFFFFF\"><div class=\"pgtitle\">FLAC Analysis</div><p>");
+    lines << QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"
+                            "<title>MPEG Analyser</title><style type=\"text/css\">"
+                            ".pgtitle { font-family: Tahoma, Arial, Helvetica; font-weight: lighter; font-size: 20pt; "
+                            "color: #888BA3; } "
+                            ".clsTableHead { font-family: Tahoma; font-weight: bold; font-size: 10pt; color: #FFFFFF; "
+                            "background-color: #6699cc; } "
+                            ".clsTableHeadRed { font-family: Tahoma; font-weight: bold; font-size: 10pt; color: "
+                            "#FFFFFF; background-color: #CC666D; } "
+                            ".clsTableHeadGreen { font-family: Tahoma; font-weight: bold; font-size: 10pt; color: "
+                            "#FFFFFF; background-color: #66CC8D; } "
+                            ".clsSectionHeader { font-family: Verdana, Arial; font-weight: bold; font-size: 8pt; "
+                            "text-transform: uppercase; text-decoration: none; color: #003399; } "
+                            ".bc { ") +
+                 font +
+                 QStringLiteral("font-weight: bold; font-size: 8pt; color: #225588; } "
+                                ".bcr { ") +
+                 font +
+                 QStringLiteral("font-weight: bold; font-size: 8pt; color: #882229; } "
+                                ".nc { ") +
+                 font +
+                 QStringLiteral(
+                     "font-weight: normal; font-size: 8pt; color: #000000; padding-left: 8px; padding-right: 8px; } "
+                     "TABLE, TD { ") +
+                 font +
+                 QStringLiteral(
+                     "font-weight: normal; font-size: 8pt; color: #000000; }"
+                     "</style></head><body bgcolor=\"#FFFFFF\"><div class=\"pgtitle\">FLAC Analysis</div><p>");
     if (!AData.HasFLACError) {
-        lines << QStringLiteral("<p>") << QStringLiteral("<div class=\"clsTableHeadGreen\">") + TVexaXMLHelper::EscapeXMLText(Text(TMPEGAText::FLACPassed)) + QStringLiteral("</div>")
+        lines << QStringLiteral("<p>")
+              << QStringLiteral("<div class=\"clsTableHeadGreen\">") +
+                     TVexaXMLHelper::EscapeXMLText(Text(TMPEGAText::FLACPassed)) + QStringLiteral("</div>")
               << QStringLiteral("</p>");
     } else {
         const auto row = [](const QString &AHead, const QString &AValue) {
@@ -202,7 +217,8 @@ QString TMPEGReportProducer::FLACReportText(const TMPEGNode &AData)
                    QStringLiteral("</td><td class=\"nc\" bgcolor=\"#F5E3E4\">") + pageText(AValue) +
                    QStringLiteral("</td></tr>");
         };
-        lines << QStringLiteral("<div class=\"clsTableHeadRed\">") + TVexaXMLHelper::EscapeXMLText(Text(TMPEGAText::FLACFailed)) + QStringLiteral("</div>")
+        lines << QStringLiteral("<div class=\"clsTableHeadRed\">") +
+                     TVexaXMLHelper::EscapeXMLText(Text(TMPEGAText::FLACFailed)) + QStringLiteral("</div>")
               << QStringLiteral("<table border=\"0\" cellspacing=\"1\" cellpadding=\"1\" width=\"100%\">")
               << row(QStringLiteral("FLAC Error message: "), AData.FLACError)
               << row(QStringLiteral("FLAC Decoder state: "), AData.FLACState) << QStringLiteral("</table>");

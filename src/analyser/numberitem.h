@@ -13,6 +13,6 @@ public:
     // The same number; 0 when AMax is 0.
     double PercentOfAsDouble(int AMax) const;
 
-    int Number = 0;  // kbit/s
-    int Count = 0;   // frames
+    int Number = 0; // kbit/s
+    int Count = 0;  // frames
 };

@@ -5,8 +5,7 @@
 #include "vexatagset.h"
 
 TVexaAbstractTagClass::TVexaAbstractTagClass(TVexaTagKind AKind)
-    : FKind(AKind), FName(TVexaTagSet::Name(AKind)),
-      FTagIterator(std::make_unique<TAbstractTagIterator>(&FTagList))
+    : FKind(AKind), FName(TVexaTagSet::Name(AKind)), FTagIterator(std::make_unique<TAbstractTagIterator>(&FTagList))
 {
     FPropertyGetter = std::make_unique<TVexaAudioFileAbstractPropertyGetter>(this);
 }

@@ -16,7 +16,7 @@ void TVexaAbstractTagField::SaveToStream(QIODevice &AStream) const
 
 QString TVexaAbstractTagField::ToString() const
 {
-    return Format(QStringLiteral("Key: %s, Class: %s, Exists: %s"),
-                  {QString::fromLatin1(FKey), ClassName(),
-                   GetExists() ? QStringLiteral("True") : QStringLiteral("False")});
+    return Format(
+        QStringLiteral("Key: %s, Class: %s, Exists: %s"),
+        {QString::fromLatin1(FKey), ClassName(), GetExists() ? QStringLiteral("True") : QStringLiteral("False")});
 }

@@ -8,8 +8,7 @@ class QIODevice;
 class TVexaAbstractTagField
 {
 public:
-    explicit TVexaAbstractTagField(const QByteArray &AKey = {}, bool AExists = false)
-        : FKey(AKey), FExists(AExists) {}
+    explicit TVexaAbstractTagField(const QByteArray &AKey = {}, bool AExists = false) : FKey(AKey), FExists(AExists) {}
     virtual ~TVexaAbstractTagField() = default;
     TVexaAbstractTagField(const TVexaAbstractTagField &) = delete;
     TVexaAbstractTagField &operator=(const TVexaAbstractTagField &) = delete;

@@ -30,8 +30,8 @@ QByteArray readCacheFile(const QString &AFilename)
 {
     QFile file(AFilename);
     if (!file.open(QIODevice::ReadOnly))
-        throw EVexaAudioFile(Format(QStringLiteral("Cannot read the tag cache file %s: %s"),
-                                    {AFilename, file.errorString()}));
+        throw EVexaAudioFile(
+            Format(QStringLiteral("Cannot read the tag cache file %s: %s"), {AFilename, file.errorString()}));
     return file.readAll();
 }
 
@@ -78,10 +78,22 @@ bool TVexaAudioFile::TypeCarries(TVexaAudioFileFileTypes AType, TVexaTagKind AKi
     return TVexaFileTypeTable::Row(AType).Tags.Contains(AKind);
 }
 
-bool TVexaAudioFile::TypeSupportsID3v2(TVexaAudioFileFileTypes AType) { return TypeCarries(AType, tkID3v2); }
-bool TVexaAudioFile::TypeSupportsID3v1(TVexaAudioFileFileTypes AType) { return TypeCarries(AType, tkID3v1); }
-bool TVexaAudioFile::TypeSupportsLyrics3v2(TVexaAudioFileFileTypes AType) { return TypeCarries(AType, tkLyrics3v2); }
-bool TVexaAudioFile::TypeSupportsAPEv2(TVexaAudioFileFileTypes AType) { return TypeCarries(AType, tkAPEv2); }
+bool TVexaAudioFile::TypeSupportsID3v2(TVexaAudioFileFileTypes AType)
+{
+    return TypeCarries(AType, tkID3v2);
+}
+bool TVexaAudioFile::TypeSupportsID3v1(TVexaAudioFileFileTypes AType)
+{
+    return TypeCarries(AType, tkID3v1);
+}
+bool TVexaAudioFile::TypeSupportsLyrics3v2(TVexaAudioFileFileTypes AType)
+{
+    return TypeCarries(AType, tkLyrics3v2);
+}
+bool TVexaAudioFile::TypeSupportsAPEv2(TVexaAudioFileFileTypes AType)
+{
+    return TypeCarries(AType, tkAPEv2);
+}
 
 bool TVexaAudioFile::LoadFromFile(const QString &AFilename, bool ASkipID3v1)
 {
@@ -191,8 +203,7 @@ void TVexaAudioFile::LoadTrailingTags(QIODevice &AStream, bool ASkipID3v1)
     }
 }
 
-void TVexaAudioFile::GetAudioStartAndEndPositionFromFile(const QString &AFilename, qint64 &AStartPos,
-                                                         qint64 &AEndPos)
+void TVexaAudioFile::GetAudioStartAndEndPositionFromFile(const QString &AFilename, qint64 &AStartPos, qint64 &AEndPos)
 {
     TVexaAudioFile audio(false, true, false);
     audio.LoadFromFile(AFilename, false);
@@ -214,10 +225,22 @@ TVexaAudioFileMPEGFile *TVexaAudioFile::MPEGObject() const
     return static_cast<TVexaAudioFileMPEGFile *>(Reader(aftMPEG));
 }
 
-TVexaID3v1Tag *TVexaAudioFile::ID3v1Tag() const { return FTags.As<TVexaID3v1Tag>(tkID3v1); }
-TVexaAudioFileID3v2TagClass *TVexaAudioFile::ID3v2Tag() const { return FTags.As<TVexaAudioFileID3v2TagClass>(tkID3v2); }
-TVexaAPEv2Tag *TVexaAudioFile::APEv2Tag() const { return FTags.As<TVexaAPEv2Tag>(tkAPEv2); }
-TVexaLyrics3v2Tag *TVexaAudioFile::Lyrics3v2Tag() const { return FTags.As<TVexaLyrics3v2Tag>(tkLyrics3v2); }
+TVexaID3v1Tag *TVexaAudioFile::ID3v1Tag() const
+{
+    return FTags.As<TVexaID3v1Tag>(tkID3v1);
+}
+TVexaAudioFileID3v2TagClass *TVexaAudioFile::ID3v2Tag() const
+{
+    return FTags.As<TVexaAudioFileID3v2TagClass>(tkID3v2);
+}
+TVexaAPEv2Tag *TVexaAudioFile::APEv2Tag() const
+{
+    return FTags.As<TVexaAPEv2Tag>(tkAPEv2);
+}
+TVexaLyrics3v2Tag *TVexaAudioFile::Lyrics3v2Tag() const
+{
+    return FTags.As<TVexaLyrics3v2Tag>(tkLyrics3v2);
+}
 
 bool TVexaAudioFile::Contains(TVexaTagKind AKind) const
 {
@@ -258,19 +281,58 @@ quint8 TVexaAudioFile::PresentTags() const
     return present;
 }
 
-qint64 TVexaAudioFile::ID3v2Offset() const { return ID3v2Tag()->OffsetInStream(); }
-qint64 TVexaAudioFile::ID3v1Offset() const { return ID3v1Tag()->OffsetInStream(); }
-qint64 TVexaAudioFile::Lyrics3v2Offset() const { return Lyrics3v2Tag()->OffsetInStream(); }
-qint64 TVexaAudioFile::APEv2Offset() const { return APEv2Tag()->OffsetInStream(); }
-qint64 TVexaAudioFile::ID3v2Size() const { return ID3v2Tag()->Size(); }
-qint64 TVexaAudioFile::ID3v1Size() const { return ID3v1Tag()->Size(); }
-qint64 TVexaAudioFile::Lyrics3v2Size() const { return Lyrics3v2Tag()->Size(); }
-qint64 TVexaAudioFile::APEv2Size() const { return APEv2Tag()->Size(); }
-QString TVexaAudioFile::ID3v2TagVersion() const { return ID3v2Tag()->Version(); }
-quint32 TVexaAudioFile::ID3v2PCNT() const { return ID3v2Tag()->PCNTValue(); }
-bool TVexaAudioFile::HasMultipleComments() const { return ID3v2Tag()->ID3v2Iterator()->NumberOfNativeComments() > 0; }
-bool TVexaAudioFile::HasPictures() const { return ID3v2Tag()->ID3v2Iterator()->APICCount() > 0; }
-bool TVexaAudioFile::OldFeaturedArtistConverted() const { return ID3v2Tag()->FeaturedArtistConverted(); }
+qint64 TVexaAudioFile::ID3v2Offset() const
+{
+    return ID3v2Tag()->OffsetInStream();
+}
+qint64 TVexaAudioFile::ID3v1Offset() const
+{
+    return ID3v1Tag()->OffsetInStream();
+}
+qint64 TVexaAudioFile::Lyrics3v2Offset() const
+{
+    return Lyrics3v2Tag()->OffsetInStream();
+}
+qint64 TVexaAudioFile::APEv2Offset() const
+{
+    return APEv2Tag()->OffsetInStream();
+}
+qint64 TVexaAudioFile::ID3v2Size() const
+{
+    return ID3v2Tag()->Size();
+}
+qint64 TVexaAudioFile::ID3v1Size() const
+{
+    return ID3v1Tag()->Size();
+}
+qint64 TVexaAudioFile::Lyrics3v2Size() const
+{
+    return Lyrics3v2Tag()->Size();
+}
+qint64 TVexaAudioFile::APEv2Size() const
+{
+    return APEv2Tag()->Size();
+}
+QString TVexaAudioFile::ID3v2TagVersion() const
+{
+    return ID3v2Tag()->Version();
+}
+quint32 TVexaAudioFile::ID3v2PCNT() const
+{
+    return ID3v2Tag()->PCNTValue();
+}
+bool TVexaAudioFile::HasMultipleComments() const
+{
+    return ID3v2Tag()->ID3v2Iterator()->NumberOfNativeComments() > 0;
+}
+bool TVexaAudioFile::HasPictures() const
+{
+    return ID3v2Tag()->ID3v2Iterator()->APICCount() > 0;
+}
+bool TVexaAudioFile::OldFeaturedArtistConverted() const
+{
+    return ID3v2Tag()->FeaturedArtistConverted();
+}
 
 QString TVexaAudioFile::GetFirstNativeComment() const
 {
@@ -281,12 +343,30 @@ QString TVexaAudioFile::GetFirstNativeComment() const
     return {};
 }
 
-bool TVexaAudioFile::SaveInCompatibleMode() const { return ID3v2Tag()->HasTagMode(tmCompatible); }
-void TVexaAudioFile::SetSaveInCompatibleMode(bool AValue) { ID3v2Tag()->SetTagMode(tmCompatible, AValue); }
-bool TVexaAudioFile::NoAutoConversionID3v2() const { return ID3v2Tag()->HasTagMode(tmNoFrameConversion); }
-void TVexaAudioFile::SetNoAutoConversionID3v2(bool AValue) { ID3v2Tag()->SetTagMode(tmNoFrameConversion, AValue); }
-quint32 TVexaAudioFile::PaddingSize() const { return ID3v2Tag()->PaddingSize(); }
-void TVexaAudioFile::SetPaddingSize(quint32 AValue) { ID3v2Tag()->SetPaddingSize(AValue); }
+bool TVexaAudioFile::SaveInCompatibleMode() const
+{
+    return ID3v2Tag()->HasTagMode(tmCompatible);
+}
+void TVexaAudioFile::SetSaveInCompatibleMode(bool AValue)
+{
+    ID3v2Tag()->SetTagMode(tmCompatible, AValue);
+}
+bool TVexaAudioFile::NoAutoConversionID3v2() const
+{
+    return ID3v2Tag()->HasTagMode(tmNoFrameConversion);
+}
+void TVexaAudioFile::SetNoAutoConversionID3v2(bool AValue)
+{
+    ID3v2Tag()->SetTagMode(tmNoFrameConversion, AValue);
+}
+quint32 TVexaAudioFile::PaddingSize() const
+{
+    return ID3v2Tag()->PaddingSize();
+}
+void TVexaAudioFile::SetPaddingSize(quint32 AValue)
+{
+    ID3v2Tag()->SetPaddingSize(AValue);
+}
 
 void TVexaAudioFile::AddTXXXItemToID3v2List(const QString &ADescription, const QString &AValue)
 {
@@ -318,24 +398,75 @@ void TVexaAudioFile::AddAPICItemToID3v2List(quint8 AType, const QString &ADescri
     ID3v2Tag()->AddTagItem(picture);
 }
 
-void TVexaAudioFile::ClearComments(bool ANativeOnly) { ID3v2Tag()->ClearComments(ANativeOnly); }
-void TVexaAudioFile::ClearPictures() { ID3v2Tag()->ClearPictures(); }
-void TVexaAudioFile::ClearTXXX() { ID3v2Tag()->ClearTXXX(); }
-void TVexaAudioFile::ClearPRIV() { ID3v2Tag()->ClearPRIV(); }
-void TVexaAudioFile::ClearPCNT() { ID3v2Tag()->ClearPCNT(); }
-void TVexaAudioFile::ConvertITunesTags() { ID3v2Tag()->ConvertITunesTags(); }
-QString TVexaAudioFile::iTunesTSO2() const { return ID3v2Tag()->iTunesTSO2(); }
-void TVexaAudioFile::SetiTunesTSO2(const QString &AValue) { ID3v2Tag()->SetTextFrame("TSO2", AValue); }
-bool TVexaAudioFile::BadAPETag() const { return APEv2Tag()->BadHeader(); }
+void TVexaAudioFile::ClearComments(bool ANativeOnly)
+{
+    ID3v2Tag()->ClearComments(ANativeOnly);
+}
+void TVexaAudioFile::ClearPictures()
+{
+    ID3v2Tag()->ClearPictures();
+}
+void TVexaAudioFile::ClearTXXX()
+{
+    ID3v2Tag()->ClearTXXX();
+}
+void TVexaAudioFile::ClearPRIV()
+{
+    ID3v2Tag()->ClearPRIV();
+}
+void TVexaAudioFile::ClearPCNT()
+{
+    ID3v2Tag()->ClearPCNT();
+}
+void TVexaAudioFile::ConvertITunesTags()
+{
+    ID3v2Tag()->ConvertITunesTags();
+}
+QString TVexaAudioFile::iTunesTSO2() const
+{
+    return ID3v2Tag()->iTunesTSO2();
+}
+void TVexaAudioFile::SetiTunesTSO2(const QString &AValue)
+{
+    ID3v2Tag()->SetTextFrame("TSO2", AValue);
+}
+bool TVexaAudioFile::BadAPETag() const
+{
+    return APEv2Tag()->BadHeader();
+}
 
-TAbstractTagIterator *TVexaAudioFile::ID3v1Iterator() const { return Tag(tkID3v1)->TagIterator(); }
-TAbstractTagIterator *TVexaAudioFile::ID3v2Iterator() const { return Tag(tkID3v2)->TagIterator(); }
-TAbstractTagIterator *TVexaAudioFile::APEv2Iterator() const { return Tag(tkAPEv2)->TagIterator(); }
-TAbstractTagIterator *TVexaAudioFile::Lyrics3v2Iterator() const { return Tag(tkLyrics3v2)->TagIterator(); }
-TAbstractTagIterator *TVexaAudioFile::VorbisCommentIterator() const { return Tag(tkVorbis)->TagIterator(); }
-TAbstractTagIterator *TVexaAudioFile::ASFIterator() const { return Tag(tkASF)->TagIterator(); }
-TAbstractTagIterator *TVexaAudioFile::M4AIterator() const { return Tag(tkM4A)->TagIterator(); }
-TAbstractTagIterator *TVexaAudioFile::WAVEIterator() const { return Tag(tkWAV)->TagIterator(); }
+TAbstractTagIterator *TVexaAudioFile::ID3v1Iterator() const
+{
+    return Tag(tkID3v1)->TagIterator();
+}
+TAbstractTagIterator *TVexaAudioFile::ID3v2Iterator() const
+{
+    return Tag(tkID3v2)->TagIterator();
+}
+TAbstractTagIterator *TVexaAudioFile::APEv2Iterator() const
+{
+    return Tag(tkAPEv2)->TagIterator();
+}
+TAbstractTagIterator *TVexaAudioFile::Lyrics3v2Iterator() const
+{
+    return Tag(tkLyrics3v2)->TagIterator();
+}
+TAbstractTagIterator *TVexaAudioFile::VorbisCommentIterator() const
+{
+    return Tag(tkVorbis)->TagIterator();
+}
+TAbstractTagIterator *TVexaAudioFile::ASFIterator() const
+{
+    return Tag(tkASF)->TagIterator();
+}
+TAbstractTagIterator *TVexaAudioFile::M4AIterator() const
+{
+    return Tag(tkM4A)->TagIterator();
+}
+TAbstractTagIterator *TVexaAudioFile::WAVEIterator() const
+{
+    return Tag(tkWAV)->TagIterator();
+}
 
 qint64 TVexaAudioFile::AudioStartPosition() const
 {
@@ -567,8 +698,8 @@ void TVexaAudioFile::ApplyID3AndLyricsTagsToMPEGFile(const QString &AFilename, c
         APEv2Tag()->SaveToStream(buffer);
     }
 
-    const qint64 required = AudioDataSize() + id3v2.size() + lyrics.size() + id3v1.size() + ape.size() +
-                            kFreeSpaceMargin;
+    const qint64 required =
+        AudioDataSize() + id3v2.size() + lyrics.size() + id3v1.size() + ape.size() + kFreeSpaceMargin;
     RequireFreeSpace(AFilename, required);
     RewriteFile(AFilename, id3v2, ape + lyrics + id3v1);
 }
@@ -578,9 +709,9 @@ void TVexaAudioFile::ClearTags(const QString &AFilename, bool AID3v2, bool AID3v
 {
     Q_UNUSED(APreserveReplayGain);
     TVexaTagKindList remove;
-    const std::pair<bool, TVexaTagKind> flags[] = {{AID3v2, tkID3v2},       {AID3v1, tkID3v1}, {ALyrics3, tkLyrics3v2},
-                                                   {AAPE2, tkAPEv2},        {AVorbis, tkVorbis}, {AASF, tkASF},
-                                                   {AM4A, tkM4A},           {AWAV, tkWAV}};
+    const std::pair<bool, TVexaTagKind> flags[] = {{AID3v2, tkID3v2}, {AID3v1, tkID3v1},   {ALyrics3, tkLyrics3v2},
+                                                   {AAPE2, tkAPEv2},  {AVorbis, tkVorbis}, {AASF, tkASF},
+                                                   {AM4A, tkM4A},     {AWAV, tkWAV}};
     for (const auto &[flag, kind] : flags)
         if (flag)
             remove.Append(kind);

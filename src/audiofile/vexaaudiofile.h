@@ -48,8 +48,7 @@ public:
     // Quick load for lists: the ID3v2 tag in fast mode, no Vorbis, ASF, M4A or WAV tag.
     bool LoadFilePropertiesFromFile(const QString &AFilename);
     // Where the audio data of a file begins and ends (loads it with a fresh object).
-    static void GetAudioStartAndEndPositionFromFile(const QString &AFilename, qint64 &AStartPos,
-                                                    qint64 &AEndPos);
+    static void GetAudioStartAndEndPositionFromFile(const QString &AFilename, qint64 &AStartPos, qint64 &AEndPos);
 
     QString ActiveFilename() const { return FActiveFilename; }
     TVexaAudioFileFileTypes ActiveFileType() const { return FActiveFileType; }
@@ -155,8 +154,7 @@ public:
     void SaveID3v2CacheAsFile(const QString &AFilename);
     void SaveID3v1Cache(QIODevice &AStream);
     // Unless AUseCustomData, fills the ID3v1 tag from the ID3v2 model first.
-    void SaveID3v1CacheAsFile(const QString &AFilename, bool AUseCustomData = false,
-                              bool AForceEmptyYear = false);
+    void SaveID3v1CacheAsFile(const QString &AFilename, bool AUseCustomData = false, bool AForceEmptyYear = false);
     void SaveAPE2Cache(QIODevice &AStream);
     void SaveAPE2CacheAsFile(const QString &AFilename);
     void SaveLyrics3v2Cache(QIODevice &AStream);

@@ -128,8 +128,8 @@ QString TVexaAudioFileHelper::DateToSaveText(const TVexaAudioFileDateRecord &ADa
         text += Format(QStringLiteral("-%.2d-%.2d"), {ADate.Month, ADate.Day});
     // Minutes and seconds that are not set are written as 00, so the text stays a valid time.
     if (ADate.Hours > 0)
-        text += Format(QStringLiteral("T%.2d:%.2d:%.2d"),
-                       {ADate.Hours, qMax(0, ADate.Minutes), qMax(0, ADate.Seconds)});
+        text +=
+            Format(QStringLiteral("T%.2d:%.2d:%.2d"), {ADate.Hours, qMax(0, ADate.Minutes), qMax(0, ADate.Seconds)});
     return text;
 }
 
@@ -208,8 +208,8 @@ void TVexaAudioFileHelper::RestoreReadOnly(const QString &AFilename, bool AHidde
 {
     Q_UNUSED(AHidden);
     const QFile::Permissions permissions = QFile::permissions(AFilename);
-    QFile::setPermissions(AFilename, permissions & ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup |
-                                                     QFile::WriteOther));
+    QFile::setPermissions(
+        AFilename, permissions & ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther));
 }
 
 void TVexaAudioFileHelper::SetMessageHandler(TMessageHandler AHandler)

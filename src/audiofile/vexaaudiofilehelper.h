@@ -41,8 +41,7 @@ public:
     // Makes the file writable for its owner. AWasReadOnly / AWasHidden tell what
     // was changed ("hidden" is a dot name here and is never changed). False, after
     // telling the user, when the file could not be made writable.
-    static bool RemoveReadOnly(const QString &AFilename, bool *AWasReadOnly = nullptr,
-                               bool *AWasHidden = nullptr);
+    static bool RemoveReadOnly(const QString &AFilename, bool *AWasReadOnly = nullptr, bool *AWasHidden = nullptr);
     // Takes the owner's write permission away again.
     static void RestoreReadOnly(const QString &AFilename, bool AHidden = false);
 

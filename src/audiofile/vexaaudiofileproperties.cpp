@@ -105,48 +105,89 @@ void TVexaAudioFile::SetDate(TVexaTagProperty AProperty, const TVexaAudioFileDat
 
 // --- the properties by name: thin wrappers of their rows -----------------------------------
 
-#define NIMBAL_TEXT_PROPERTY(NAME)                                                                \
-    QString TVexaAudioFile::Get##NAME() const { return GetText(tp##NAME); }                      \
-    void TVexaAudioFile::Set##NAME(const QString &AValue) { SetText(tp##NAME, AValue); }
-#define NIMBAL_NUMBER_PROPERTY(NAME)                                                              \
-    qint32 TVexaAudioFile::Get##NAME() const { return GetNumber(tp##NAME); }                     \
-    void TVexaAudioFile::Set##NAME(qint32 AValue) { SetNumber(tp##NAME, AValue); }
-#define NIMBAL_DATE_PROPERTY(NAME)                                                                \
-    TVexaAudioFileDateRecord TVexaAudioFile::Get##NAME() const { return GetDate(tp##NAME); }     \
-    void TVexaAudioFile::Set##NAME(const TVexaAudioFileDateRecord &AValue) { SetDate(tp##NAME, AValue); }
+#define NIMBAL_TEXT_PROPERTY(NAME)                                                                                     \
+    QString TVexaAudioFile::Get##NAME() const                                                                          \
+    {                                                                                                                  \
+        return GetText(tp##NAME);                                                                                      \
+    }                                                                                                                  \
+    void TVexaAudioFile::Set##NAME(const QString &AValue)                                                              \
+    {                                                                                                                  \
+        SetText(tp##NAME, AValue);                                                                                     \
+    }
+#define NIMBAL_NUMBER_PROPERTY(NAME)                                                                                   \
+    qint32 TVexaAudioFile::Get##NAME() const                                                                           \
+    {                                                                                                                  \
+        return GetNumber(tp##NAME);                                                                                    \
+    }                                                                                                                  \
+    void TVexaAudioFile::Set##NAME(qint32 AValue)                                                                      \
+    {                                                                                                                  \
+        SetNumber(tp##NAME, AValue);                                                                                   \
+    }
+#define NIMBAL_DATE_PROPERTY(NAME)                                                                                     \
+    TVexaAudioFileDateRecord TVexaAudioFile::Get##NAME() const                                                         \
+    {                                                                                                                  \
+        return GetDate(tp##NAME);                                                                                      \
+    }                                                                                                                  \
+    void TVexaAudioFile::Set##NAME(const TVexaAudioFileDateRecord &AValue)                                             \
+    {                                                                                                                  \
+        SetDate(tp##NAME, AValue);                                                                                     \
+    }
 
-NIMBAL_TEXT_PROPERTY(Title) NIMBAL_TEXT_PROPERTY(Artist) NIMBAL_TEXT_PROPERTY(Album) NIMBAL_TEXT_PROPERTY(Comment)
-NIMBAL_TEXT_PROPERTY(Genre) NIMBAL_TEXT_PROPERTY(Lyrics) NIMBAL_TEXT_PROPERTY(SubTitle)
-NIMBAL_TEXT_PROPERTY(AlbumArtist) NIMBAL_TEXT_PROPERTY(MultipleArtists) NIMBAL_TEXT_PROPERTY(Remix)
-NIMBAL_TEXT_PROPERTY(AlbumArtistSortOrder) NIMBAL_TEXT_PROPERTY(AlbumSortOrder) NIMBAL_TEXT_PROPERTY(ArtistSortOrder)
-NIMBAL_TEXT_PROPERTY(TitleSortOrder) NIMBAL_TEXT_PROPERTY(BandOrchestra) NIMBAL_TEXT_PROPERTY(Biography)
-NIMBAL_TEXT_PROPERTY(BPM) NIMBAL_TEXT_PROPERTY(Composer) NIMBAL_TEXT_PROPERTY(Conductor)
-NIMBAL_TEXT_PROPERTY(Copyright) NIMBAL_TEXT_PROPERTY(EncodedBy) NIMBAL_TEXT_PROPERTY(Lyricist)
-NIMBAL_TEXT_PROPERTY(Mood) NIMBAL_TEXT_PROPERTY(OriginalFilename) NIMBAL_TEXT_PROPERTY(Preference)
-NIMBAL_TEXT_PROPERTY(Situation) NIMBAL_TEXT_PROPERTY(Tempo) NIMBAL_TEXT_PROPERTY(Publisher)
-NIMBAL_TEXT_PROPERTY(Studio) NIMBAL_TEXT_PROPERTY(OriginalTitle) NIMBAL_TEXT_PROPERTY(OriginalArtist)
-NIMBAL_TEXT_PROPERTY(OriginalLyricist) NIMBAL_TEXT_PROPERTY(ArtistURL) NIMBAL_TEXT_PROPERTY(AudioFileURL)
-NIMBAL_TEXT_PROPERTY(CommercialURL) NIMBAL_TEXT_PROPERTY(RadioStationURL) NIMBAL_TEXT_PROPERTY(PublisherURL)
-NIMBAL_TEXT_PROPERTY(Language) NIMBAL_TEXT_PROPERTY(PartOfSeries) NIMBAL_TEXT_PROPERTY(Subtracks)
-NIMBAL_TEXT_PROPERTY(AlbumSubtitle) NIMBAL_TEXT_PROPERTY(Media) NIMBAL_TEXT_PROPERTY(SoftwareSettings)
-NIMBAL_TEXT_PROPERTY(ContentGroupDescription) NIMBAL_TEXT_PROPERTY(TIPL) NIMBAL_TEXT_PROPERTY(TMCL)
-NIMBAL_TEXT_PROPERTY(Owner) NIMBAL_TEXT_PROPERTY(ProducedNotice) NIMBAL_TEXT_PROPERTY(CatalogNumber)
-NIMBAL_TEXT_PROPERTY(InitialKey) NIMBAL_TEXT_PROPERTY(ISRC) NIMBAL_TEXT_PROPERTY(PUID) NIMBAL_TEXT_PROPERTY(AlbumID)
-NIMBAL_TEXT_PROPERTY(CustomTagField1) NIMBAL_TEXT_PROPERTY(CustomTagField2) NIMBAL_TEXT_PROPERTY(CustomTagField3)
-NIMBAL_TEXT_PROPERTY(CustomTagField4) NIMBAL_TEXT_PROPERTY(CustomTagField5)
-NIMBAL_NUMBER_PROPERTY(CurrentTrack) NIMBAL_NUMBER_PROPERTY(TotalTrack) NIMBAL_NUMBER_PROPERTY(CurrentCD)
-NIMBAL_NUMBER_PROPERTY(TotalCD) NIMBAL_NUMBER_PROPERTY(Rating) NIMBAL_NUMBER_PROPERTY(Obscure)
-NIMBAL_DATE_PROPERTY(RecordingDate) NIMBAL_DATE_PROPERTY(OriginalRecordingDate) NIMBAL_DATE_PROPERTY(ReleaseDate)
-NIMBAL_DATE_PROPERTY(TaggingTime)
+NIMBAL_TEXT_PROPERTY(Title)
+NIMBAL_TEXT_PROPERTY(Artist) NIMBAL_TEXT_PROPERTY(Album) NIMBAL_TEXT_PROPERTY(Comment) NIMBAL_TEXT_PROPERTY(Genre)
+    NIMBAL_TEXT_PROPERTY(Lyrics) NIMBAL_TEXT_PROPERTY(SubTitle) NIMBAL_TEXT_PROPERTY(AlbumArtist) NIMBAL_TEXT_PROPERTY(
+        MultipleArtists) NIMBAL_TEXT_PROPERTY(Remix) NIMBAL_TEXT_PROPERTY(AlbumArtistSortOrder)
+        NIMBAL_TEXT_PROPERTY(AlbumSortOrder) NIMBAL_TEXT_PROPERTY(ArtistSortOrder) NIMBAL_TEXT_PROPERTY(TitleSortOrder)
+            NIMBAL_TEXT_PROPERTY(BandOrchestra) NIMBAL_TEXT_PROPERTY(Biography) NIMBAL_TEXT_PROPERTY(
+                BPM) NIMBAL_TEXT_PROPERTY(Composer) NIMBAL_TEXT_PROPERTY(Conductor) NIMBAL_TEXT_PROPERTY(Copyright)
+                NIMBAL_TEXT_PROPERTY(EncodedBy) NIMBAL_TEXT_PROPERTY(Lyricist) NIMBAL_TEXT_PROPERTY(Mood)
+                    NIMBAL_TEXT_PROPERTY(OriginalFilename) NIMBAL_TEXT_PROPERTY(Preference) NIMBAL_TEXT_PROPERTY(
+                        Situation) NIMBAL_TEXT_PROPERTY(Tempo) NIMBAL_TEXT_PROPERTY(Publisher)
+                        NIMBAL_TEXT_PROPERTY(Studio) NIMBAL_TEXT_PROPERTY(OriginalTitle) NIMBAL_TEXT_PROPERTY(
+                            OriginalArtist) NIMBAL_TEXT_PROPERTY(OriginalLyricist) NIMBAL_TEXT_PROPERTY(ArtistURL)
+                            NIMBAL_TEXT_PROPERTY(AudioFileURL) NIMBAL_TEXT_PROPERTY(CommercialURL) NIMBAL_TEXT_PROPERTY(
+                                RadioStationURL) NIMBAL_TEXT_PROPERTY(PublisherURL) NIMBAL_TEXT_PROPERTY(Language)
+                                NIMBAL_TEXT_PROPERTY(PartOfSeries) NIMBAL_TEXT_PROPERTY(Subtracks) NIMBAL_TEXT_PROPERTY(
+                                    AlbumSubtitle) NIMBAL_TEXT_PROPERTY(Media) NIMBAL_TEXT_PROPERTY(SoftwareSettings)
+                                    NIMBAL_TEXT_PROPERTY(ContentGroupDescription) NIMBAL_TEXT_PROPERTY(TIPL)
+                                        NIMBAL_TEXT_PROPERTY(TMCL) NIMBAL_TEXT_PROPERTY(Owner) NIMBAL_TEXT_PROPERTY(
+                                            ProducedNotice) NIMBAL_TEXT_PROPERTY(CatalogNumber)
+                                            NIMBAL_TEXT_PROPERTY(InitialKey) NIMBAL_TEXT_PROPERTY(ISRC)
+                                                NIMBAL_TEXT_PROPERTY(PUID) NIMBAL_TEXT_PROPERTY(AlbumID)
+                                                    NIMBAL_TEXT_PROPERTY(CustomTagField1) NIMBAL_TEXT_PROPERTY(
+                                                        CustomTagField2) NIMBAL_TEXT_PROPERTY(CustomTagField3)
+                                                        NIMBAL_TEXT_PROPERTY(CustomTagField4) NIMBAL_TEXT_PROPERTY(
+                                                            CustomTagField5) NIMBAL_NUMBER_PROPERTY(CurrentTrack)
+                                                            NIMBAL_NUMBER_PROPERTY(TotalTrack) NIMBAL_NUMBER_PROPERTY(
+                                                                CurrentCD) NIMBAL_NUMBER_PROPERTY(TotalCD)
+                                                                NIMBAL_NUMBER_PROPERTY(Rating)
+                                                                    NIMBAL_NUMBER_PROPERTY(Obscure)
+                                                                        NIMBAL_DATE_PROPERTY(RecordingDate)
+                                                                            NIMBAL_DATE_PROPERTY(OriginalRecordingDate)
+                                                                                NIMBAL_DATE_PROPERTY(ReleaseDate)
+                                                                                    NIMBAL_DATE_PROPERTY(TaggingTime)
 
 #undef NIMBAL_TEXT_PROPERTY
 #undef NIMBAL_NUMBER_PROPERTY
 #undef NIMBAL_DATE_PROPERTY
 
-TReleaseType TVexaAudioFile::GetReleaseType() const { return TReleaseType(GetNumber(tpReleaseType)); }
-void TVexaAudioFile::SetReleaseType(TReleaseType AValue) { SetNumber(tpReleaseType, qint32(AValue)); }
-TTrackQuality TVexaAudioFile::GetQuality() const { return TTrackQuality(GetNumber(tpQuality)); }
-void TVexaAudioFile::SetQuality(TTrackQuality AValue) { SetNumber(tpQuality, AValue); }
+                                                                                        TReleaseType
+    TVexaAudioFile::GetReleaseType() const
+{
+    return TReleaseType(GetNumber(tpReleaseType));
+}
+void TVexaAudioFile::SetReleaseType(TReleaseType AValue)
+{
+    SetNumber(tpReleaseType, qint32(AValue));
+}
+TTrackQuality TVexaAudioFile::GetQuality() const
+{
+    return TTrackQuality(GetNumber(tpQuality));
+}
+void TVexaAudioFile::SetQuality(TTrackQuality AValue)
+{
+    SetNumber(tpQuality, AValue);
+}
 
 TVexaFeaturedArtistRecord TVexaAudioFile::GetFeaturedArtist() const
 {
@@ -239,10 +280,22 @@ bool TVexaAudioFile::HasID3v2UserText(const QString &ADescription) const
     return ID3v2Tag()->Exists() && ID3v2Tag()->FindUserText(ADescription) != nullptr;
 }
 
-bool TVexaAudioFile::ID3v2TrackGain() const { return HasID3v2UserText(QStringLiteral("REPLAYGAIN_TRACK_GAIN")); }
-bool TVexaAudioFile::ID3v2AlbumGain() const { return HasID3v2UserText(QStringLiteral("REPLAYGAIN_ALBUM_GAIN")); }
-bool TVexaAudioFile::ID3v2TrackPeak() const { return HasID3v2UserText(QStringLiteral("REPLAYGAIN_TRACK_PEAK")); }
-bool TVexaAudioFile::ID3v2AlbumPeak() const { return HasID3v2UserText(QStringLiteral("REPLAYGAIN_ALBUM_PEAK")); }
+bool TVexaAudioFile::ID3v2TrackGain() const
+{
+    return HasID3v2UserText(QStringLiteral("REPLAYGAIN_TRACK_GAIN"));
+}
+bool TVexaAudioFile::ID3v2AlbumGain() const
+{
+    return HasID3v2UserText(QStringLiteral("REPLAYGAIN_ALBUM_GAIN"));
+}
+bool TVexaAudioFile::ID3v2TrackPeak() const
+{
+    return HasID3v2UserText(QStringLiteral("REPLAYGAIN_TRACK_PEAK"));
+}
+bool TVexaAudioFile::ID3v2AlbumPeak() const
+{
+    return HasID3v2UserText(QStringLiteral("REPLAYGAIN_ALBUM_PEAK"));
+}
 
 double TVexaAudioFile::ReplayGainValue(const QString &AKey) const
 {
@@ -269,10 +322,22 @@ double TVexaAudioFile::ReplayGainValue(const QString &AKey) const
     return value;
 }
 
-double TVexaAudioFile::GetReplayTrackGain() const { return ReplayGainValue(QStringLiteral("REPLAYGAIN_TRACK_GAIN")); }
-double TVexaAudioFile::GetReplayAlbumGain() const { return ReplayGainValue(QStringLiteral("REPLAYGAIN_ALBUM_GAIN")); }
-double TVexaAudioFile::GetReplayTrackPeak() const { return ReplayGainValue(QStringLiteral("REPLAYGAIN_TRACK_PEAK")); }
-double TVexaAudioFile::GetReplayAlbumPeak() const { return ReplayGainValue(QStringLiteral("REPLAYGAIN_ALBUM_PEAK")); }
+double TVexaAudioFile::GetReplayTrackGain() const
+{
+    return ReplayGainValue(QStringLiteral("REPLAYGAIN_TRACK_GAIN"));
+}
+double TVexaAudioFile::GetReplayAlbumGain() const
+{
+    return ReplayGainValue(QStringLiteral("REPLAYGAIN_ALBUM_GAIN"));
+}
+double TVexaAudioFile::GetReplayTrackPeak() const
+{
+    return ReplayGainValue(QStringLiteral("REPLAYGAIN_TRACK_PEAK"));
+}
+double TVexaAudioFile::GetReplayAlbumPeak() const
+{
+    return ReplayGainValue(QStringLiteral("REPLAYGAIN_ALBUM_PEAK"));
+}
 
 // --- play counter and the ID3v1 contents -----------------------------------------------
 

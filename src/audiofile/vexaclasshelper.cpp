@@ -13,9 +13,9 @@ QString TVexaClassHelper::UpperExt(const QString &AFilename)
 
 bool TVexaClassHelper::IsLosslessFile(const QString &AFilename)
 {
-    static const QStringList lossless = {
-        QStringLiteral(".FLAC"), QStringLiteral(".FLA"), QStringLiteral(".APE"), QStringLiteral(".WV"),
-        QStringLiteral(".WVC"), QStringLiteral(".WAV"), QStringLiteral(".WAVE")};
+    static const QStringList lossless = {QStringLiteral(".FLAC"), QStringLiteral(".FLA"), QStringLiteral(".APE"),
+                                         QStringLiteral(".WV"),   QStringLiteral(".WVC"), QStringLiteral(".WAV"),
+                                         QStringLiteral(".WAVE")};
     return lossless.contains(UpperExt(AFilename));
 }
 
@@ -41,16 +41,34 @@ bool extIn(const QString &AFilename, std::initializer_list<const char *> AExts)
 }
 } // namespace
 
-bool TVexaClassHelper::IsMPEGFile(const QString &AFilename) { return extIn(AFilename, {".MP3", ".MP2"}); }
+bool TVexaClassHelper::IsMPEGFile(const QString &AFilename)
+{
+    return extIn(AFilename, {".MP3", ".MP2"});
+}
 bool TVexaClassHelper::IsMP4File(const QString &AFilename)
 {
     return extIn(AFilename, {".M4A", ".M4P", ".MP4", ".M4B"});
 }
-bool TVexaClassHelper::IsFLACFile(const QString &AFilename) { return extIn(AFilename, {".FLAC", ".FLA"}); }
-bool TVexaClassHelper::IsMusepackFile(const QString &AFilename) { return extIn(AFilename, {".MPC", ".MP+"}); }
-bool TVexaClassHelper::IsWMAFile(const QString &AFilename) { return extIn(AFilename, {".WMA"}); }
-bool TVexaClassHelper::IsAPEFile(const QString &AFilename) { return extIn(AFilename, {".APE"}); }
-bool TVexaClassHelper::IsWavPackFile(const QString &AFilename) { return extIn(AFilename, {".WV", ".WVC"}); }
+bool TVexaClassHelper::IsFLACFile(const QString &AFilename)
+{
+    return extIn(AFilename, {".FLAC", ".FLA"});
+}
+bool TVexaClassHelper::IsMusepackFile(const QString &AFilename)
+{
+    return extIn(AFilename, {".MPC", ".MP+"});
+}
+bool TVexaClassHelper::IsWMAFile(const QString &AFilename)
+{
+    return extIn(AFilename, {".WMA"});
+}
+bool TVexaClassHelper::IsAPEFile(const QString &AFilename)
+{
+    return extIn(AFilename, {".APE"});
+}
+bool TVexaClassHelper::IsWavPackFile(const QString &AFilename)
+{
+    return extIn(AFilename, {".WV", ".WVC"});
+}
 
 QString TVexaClassHelper::GetTimeText(qint64 ASeconds)
 {

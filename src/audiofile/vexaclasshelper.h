@@ -14,13 +14,13 @@ public:
     static QString GetUniqueFilename(const QString &AFilename);
 
     // File-type tests by the upper-cased extension.
-    static bool IsMPEGFile(const QString &AFilename);      // .MP3 .MP2
-    static bool IsMP4File(const QString &AFilename);       // .M4A .M4P .MP4 .M4B
-    static bool IsFLACFile(const QString &AFilename);      // .FLAC .FLA
-    static bool IsMusepackFile(const QString &AFilename);  // .MPC .MP+
-    static bool IsWMAFile(const QString &AFilename);       // .WMA
-    static bool IsAPEFile(const QString &AFilename);       // .APE
-    static bool IsWavPackFile(const QString &AFilename);   // .WV .WVC
+    static bool IsMPEGFile(const QString &AFilename);     // .MP3 .MP2
+    static bool IsMP4File(const QString &AFilename);      // .M4A .M4P .MP4 .M4B
+    static bool IsFLACFile(const QString &AFilename);     // .FLAC .FLA
+    static bool IsMusepackFile(const QString &AFilename); // .MPC .MP+
+    static bool IsWMAFile(const QString &AFilename);      // .WMA
+    static bool IsAPEFile(const QString &AFilename);      // .APE
+    static bool IsWavPackFile(const QString &AFilename);  // .WV .WVC
 
     // "mm:ss" (minutes may pass 59; negative values as 0).
     static QString GetTimeText(qint64 ASeconds);

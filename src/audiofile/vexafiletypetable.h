@@ -17,17 +17,17 @@ class TVexaFileTypeTable
 public:
     // How a load treats an ID3v2 tag at the start of the file.
     enum TLeadingID3v2 {
-        liNone,         // not looked for: the reader starts at 0
-        liRead,         // read as the file's ID3v2 tag; the reader starts behind it
-        liSkip,         // only skipped: the reader starts behind it, no ID3v2 tag is reported
-        liSkipCounted   // skipped, but its header counts as the file's ID3v2 tag
+        liNone,       // not looked for: the reader starts at 0
+        liRead,       // read as the file's ID3v2 tag; the reader starts behind it
+        liSkip,       // only skipped: the reader starts behind it, no ID3v2 tag is reported
+        liSkipCounted // skipped, but its header counts as the file's ID3v2 tag
     };
     // How ClearTags removes tags from a file of the type.
     enum TTagRemoval {
         trNone,
-        trRewrite,           // the file is rewritten without the tag blocks around its audio
-        trOwnTag,            // by the writer of the container's own tag
-        trOwnTagOrRewrite    // the own tag by its writer when asked; else the ID3 blocks are rewritten away
+        trRewrite,        // the file is rewritten without the tag blocks around its audio
+        trOwnTag,         // by the writer of the container's own tag
+        trOwnTagOrRewrite // the own tag by its writer when asked; else the ID3 blocks are rewritten away
     };
     // An order of preference among tag kinds. One that follows the APEv2 priority
     // asks APEv2 right before ID3v2 when the user gives APEv2 tags priority.

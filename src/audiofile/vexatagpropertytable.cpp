@@ -6,12 +6,30 @@ namespace {
 
 using T = TVexaTagPropertyTable;
 
-constexpr T::TID3v2Spot frame(const char *AID) { return {T::ipTextFrame, AID}; }
-constexpr T::TID3v2Spot url(const char *AID) { return {T::ipURLFrame, AID}; }
-constexpr T::TID3v2Spot userText(const char *ADescription) { return {T::ipUserText, ADescription}; }
-constexpr T::TID3v2Spot comment(const char *ADescription) { return {T::ipComment, ADescription}; }
-constexpr T::TID3v2Spot lyrics() { return {T::ipLyrics, nullptr}; }
-constexpr T::TID3v2Spot popularimeter() { return {T::ipPopularimeter, nullptr}; }
+constexpr T::TID3v2Spot frame(const char *AID)
+{
+    return {T::ipTextFrame, AID};
+}
+constexpr T::TID3v2Spot url(const char *AID)
+{
+    return {T::ipURLFrame, AID};
+}
+constexpr T::TID3v2Spot userText(const char *ADescription)
+{
+    return {T::ipUserText, ADescription};
+}
+constexpr T::TID3v2Spot comment(const char *ADescription)
+{
+    return {T::ipComment, ADescription};
+}
+constexpr T::TID3v2Spot lyrics()
+{
+    return {T::ipLyrics, nullptr};
+}
+constexpr T::TID3v2Spot popularimeter()
+{
+    return {T::ipPopularimeter, nullptr};
+}
 
 // The key/value columns: ID3v1 and Lyrics3v2 name the keys that take part in the
 // value choice. The columns of the formats still to come (APEv2 items, Vorbis
@@ -20,17 +38,24 @@ constexpr std::array<T::TRow, kTagPropertyCount> kRows = {{
     {.Property = tpTitle, .Name = "Title", .ID3v2 = frame("TIT2"), .Keys = {.ID3v1 = "Title", .Lyrics3v2 = "ETT"}},
     {.Property = tpArtist, .Name = "Artist", .ID3v2 = frame("TPE1"), .Keys = {.ID3v1 = "Artist", .Lyrics3v2 = "EAR"}},
     {.Property = tpAlbum, .Name = "Album", .ID3v2 = frame("TALB"), .Keys = {.ID3v1 = "Album", .Lyrics3v2 = "EAL"}},
-    {.Property = tpComment, .Name = "Comment", .ID3v2 = userText("#Nimbal Comment"),
+    {.Property = tpComment,
+     .Name = "Comment",
+     .ID3v2 = userText("#Nimbal Comment"),
      .Keys = {.ID3v1 = "Comment", .Lyrics3v2 = "INF"}},
-    {.Property = tpGenre, .Name = "Genre", .ID3v2 = frame("TCON"), .ID3v2Reading = T::irGenreNames,
+    {.Property = tpGenre,
+     .Name = "Genre",
+     .ID3v2 = frame("TCON"),
+     .ID3v2Reading = T::irGenreNames,
      .Keys = {.ID3v1 = "Genre"}},
     {.Property = tpLyrics, .Name = "Lyrics", .ID3v2 = lyrics(), .Keys = {.Lyrics3v2 = "LYR"}},
     {.Property = tpSubTitle, .Name = "SubTitle", .ID3v2 = frame("TIT3")},
     {.Property = tpAlbumArtist, .Name = "AlbumArtist", .ID3v2 = userText("#Nimbal2 AlbumArtist")},
     {.Property = tpMultipleArtists, .Name = "MultipleArtists", .ID3v2 = userText("#Nimbal Multiple Artists")},
     {.Property = tpRemix, .Name = "Remix", .ID3v2 = frame("TPE4")},
-    {.Property = tpAlbumArtistSortOrder, .Name = "AlbumArtistSortOrder",
-     .ID3v2 = userText("#Nimbal Album Artist Sort Order"), .ID3v2Fallback = frame("TSO2")},
+    {.Property = tpAlbumArtistSortOrder,
+     .Name = "AlbumArtistSortOrder",
+     .ID3v2 = userText("#Nimbal Album Artist Sort Order"),
+     .ID3v2Fallback = frame("TSO2")},
     {.Property = tpAlbumSortOrder, .Name = "AlbumSortOrder", .ID3v2 = frame("TSOA")},
     {.Property = tpArtistSortOrder, .Name = "ArtistSortOrder", .ID3v2 = frame("TSOP")},
     {.Property = tpTitleSortOrder, .Name = "TitleSortOrder", .ID3v2 = frame("TSOT")},
@@ -74,37 +99,82 @@ constexpr std::array<T::TRow, kTagPropertyCount> kRows = {{
     {.Property = tpPUID, .Name = "PUID", .ID3v2 = userText("MusicIP PUID")},
     {.Property = tpAlbumID, .Name = "AlbumID", .ID3v2 = userText("#Nimbal AlbumID")},
     // The custom fields keep their blanks; an old comment of the same field is kept up to date.
-    {.Property = tpCustomTagField1, .Name = "CustomTagField1", .ID3v2 = userText("#Nimbal Custom Field 1"),
-     .ID3v2Fallback = comment("Songs-DB_Custom1"), .Flags = T::pfKeepBlanks | T::pfSetsFallbackToo},
-    {.Property = tpCustomTagField2, .Name = "CustomTagField2", .ID3v2 = userText("#Nimbal Custom Field 2"),
-     .ID3v2Fallback = comment("Songs-DB_Custom2"), .Flags = T::pfKeepBlanks | T::pfSetsFallbackToo},
-    {.Property = tpCustomTagField3, .Name = "CustomTagField3", .ID3v2 = userText("#Nimbal Custom Field 3"),
-     .ID3v2Fallback = comment("Songs-DB_Custom3"), .Flags = T::pfKeepBlanks | T::pfSetsFallbackToo},
-    {.Property = tpCustomTagField4, .Name = "CustomTagField4", .ID3v2 = userText("#Nimbal Custom Field 4"),
-     .ID3v2Fallback = comment("Songs-DB_Custom4"), .Flags = T::pfKeepBlanks | T::pfSetsFallbackToo},
-    {.Property = tpCustomTagField5, .Name = "CustomTagField5", .ID3v2 = userText("#Nimbal Custom Field 5"),
-     .ID3v2Fallback = comment("Songs-DB_Custom5"), .Flags = T::pfKeepBlanks | T::pfSetsFallbackToo},
-    {.Property = tpCurrentTrack, .Name = "CurrentTrack", .Form = T::vfNumber, .ID3v2 = frame("TRCK"),
-     .Part = T::npCurrent, .Keys = {.ID3v1 = "Track"}},
+    {.Property = tpCustomTagField1,
+     .Name = "CustomTagField1",
+     .ID3v2 = userText("#Nimbal Custom Field 1"),
+     .ID3v2Fallback = comment("Songs-DB_Custom1"),
+     .Flags = T::pfKeepBlanks | T::pfSetsFallbackToo},
+    {.Property = tpCustomTagField2,
+     .Name = "CustomTagField2",
+     .ID3v2 = userText("#Nimbal Custom Field 2"),
+     .ID3v2Fallback = comment("Songs-DB_Custom2"),
+     .Flags = T::pfKeepBlanks | T::pfSetsFallbackToo},
+    {.Property = tpCustomTagField3,
+     .Name = "CustomTagField3",
+     .ID3v2 = userText("#Nimbal Custom Field 3"),
+     .ID3v2Fallback = comment("Songs-DB_Custom3"),
+     .Flags = T::pfKeepBlanks | T::pfSetsFallbackToo},
+    {.Property = tpCustomTagField4,
+     .Name = "CustomTagField4",
+     .ID3v2 = userText("#Nimbal Custom Field 4"),
+     .ID3v2Fallback = comment("Songs-DB_Custom4"),
+     .Flags = T::pfKeepBlanks | T::pfSetsFallbackToo},
+    {.Property = tpCustomTagField5,
+     .Name = "CustomTagField5",
+     .ID3v2 = userText("#Nimbal Custom Field 5"),
+     .ID3v2Fallback = comment("Songs-DB_Custom5"),
+     .Flags = T::pfKeepBlanks | T::pfSetsFallbackToo},
+    {.Property = tpCurrentTrack,
+     .Name = "CurrentTrack",
+     .Form = T::vfNumber,
+     .ID3v2 = frame("TRCK"),
+     .Part = T::npCurrent,
+     .Keys = {.ID3v1 = "Track"}},
     {.Property = tpTotalTrack, .Name = "TotalTrack", .Form = T::vfNumber, .ID3v2 = frame("TRCK"), .Part = T::npTotal},
     {.Property = tpCurrentCD, .Name = "CurrentCD", .Form = T::vfNumber, .ID3v2 = frame("TPOS"), .Part = T::npCurrent},
     {.Property = tpTotalCD, .Name = "TotalCD", .Form = T::vfNumber, .ID3v2 = frame("TPOS"), .Part = T::npTotal},
-    {.Property = tpRating, .Name = "Rating", .Form = T::vfNumber, .ID3v2 = popularimeter(),
-     .Emptiness = T::neNotPositive, .Max = 255, .Flags = T::pfRatingScale},
-    {.Property = tpObscure, .Name = "Obscure", .Form = T::vfNumber, .ID3v2 = userText("#Nimbal Obscure"),
-     .Emptiness = T::neNotPositive, .Max = 255},
-    {.Property = tpReleaseType, .Name = "ReleaseType", .Form = T::vfNumber, .ID3v2 = userText("#Nimbal2 ReleaseType"),
-     .Emptiness = T::neZero, .Max = qint32(TReleaseType::rtEP)},
-    {.Property = tpQuality, .Name = "Quality", .Form = T::vfNumber, .ID3v2 = comment("Songs-DB_Preference"),
-     .ID3v2Reading = T::irQualityTexts, .Emptiness = T::neZero, .Max = tqExcellent},
-    {.Property = tpRecordingDate, .Name = "RecordingDate", .Form = T::vfDate, .ID3v2 = frame("TDRC"),
+    {.Property = tpRating,
+     .Name = "Rating",
+     .Form = T::vfNumber,
+     .ID3v2 = popularimeter(),
+     .Emptiness = T::neNotPositive,
+     .Max = 255,
+     .Flags = T::pfRatingScale},
+    {.Property = tpObscure,
+     .Name = "Obscure",
+     .Form = T::vfNumber,
+     .ID3v2 = userText("#Nimbal Obscure"),
+     .Emptiness = T::neNotPositive,
+     .Max = 255},
+    {.Property = tpReleaseType,
+     .Name = "ReleaseType",
+     .Form = T::vfNumber,
+     .ID3v2 = userText("#Nimbal2 ReleaseType"),
+     .Emptiness = T::neZero,
+     .Max = qint32(TReleaseType::rtEP)},
+    {.Property = tpQuality,
+     .Name = "Quality",
+     .Form = T::vfNumber,
+     .ID3v2 = comment("Songs-DB_Preference"),
+     .ID3v2Reading = T::irQualityTexts,
+     .Emptiness = T::neZero,
+     .Max = tqExcellent},
+    {.Property = tpRecordingDate,
+     .Name = "RecordingDate",
+     .Form = T::vfDate,
+     .ID3v2 = frame("TDRC"),
      .ID3v2Fallback = frame("TYER")},
     {.Property = tpOriginalRecordingDate, .Name = "OriginalRecordingDate", .Form = T::vfDate, .ID3v2 = frame("TDOR")},
     // An empty release date is taken from the ID3v1 year, whatever the file type.
-    {.Property = tpReleaseDate, .Name = "ReleaseDate", .Form = T::vfDate, .ID3v2 = frame("TDRL"),
+    {.Property = tpReleaseDate,
+     .Name = "ReleaseDate",
+     .Form = T::vfDate,
+     .ID3v2 = frame("TDRL"),
      .Keys = {.ID3v1 = "Year"}},
     {.Property = tpTaggingTime, .Name = "TaggingTime", .Form = T::vfDate, .ID3v2 = frame("TDTG")},
-    {.Property = tpFeaturedArtist, .Name = "FeaturedArtist", .Form = T::vfFeaturedArtist,
+    {.Property = tpFeaturedArtist,
+     .Name = "FeaturedArtist",
+     .Form = T::vfFeaturedArtist,
      .ID3v2 = userText("#Nimbal Featured Artist")},
 }};
 

@@ -91,20 +91,20 @@ class TVexaTagPropertyTable
 public:
     enum TForm : quint8 {
         vfText,
-        vfList,           // lines of text; the ID3v2 model keeps them NUL-separated
+        vfList, // lines of text; the ID3v2 model keeps them NUL-separated
         vfNumber,
         vfDate,
-        vfFeaturedArtist  // "command|artist", split by the facade
+        vfFeaturedArtist // "command|artist", split by the facade
     };
     // Where the ID3v2 model keeps a value.
     enum TID3v2Place : quint8 {
         ipNone,
-        ipTextFrame,     // the text frame with that ID
-        ipURLFrame,      // the URL frame with that ID
-        ipUserText,      // the user text frame ("TXXX") with that description
-        ipComment,       // the comment frame ("COMM") with that description
-        ipLyrics,        // the first lyrics frame
-        ipPopularimeter  // the rating of the first popularimeter frame
+        ipTextFrame,    // the text frame with that ID
+        ipURLFrame,     // the URL frame with that ID
+        ipUserText,     // the user text frame ("TXXX") with that description
+        ipComment,      // the comment frame ("COMM") with that description
+        ipLyrics,       // the first lyrics frame
+        ipPopularimeter // the rating of the first popularimeter frame
     };
     struct TID3v2Spot {
         TID3v2Place Place = ipNone;
@@ -113,15 +113,15 @@ public:
     // How the ID3v2 text turns into the property's value.
     enum TID3v2Reading : quint8 {
         irPlain,
-        irGenreNames,   // "(17)(6)" -> "Rock, Grunge"
-        irMediaNames,   // "CD/DD" -> "CD (DDD)"
-        irQualityTexts  // "Good copy" -> 3
+        irGenreNames,  // "(17)(6)" -> "Rock, Grunge"
+        irMediaNames,  // "CD/DD" -> "CD (DDD)"
+        irQualityTexts // "Good copy" -> 3
     };
     // Which number of a text a number property is.
     enum TNumberPart : quint8 {
         npWhole,
-        npCurrent,  // "3" of "3/12"
-        npTotal     // "12" of "3/12"
+        npCurrent, // "3" of "3/12"
+        npTotal    // "12" of "3/12"
     };
     // When a number counts as not set.
     enum TNumberEmptiness : quint8 {
@@ -130,9 +130,9 @@ public:
         neZero         // release type, quality: 0
     };
     enum TFlag : quint8 {
-        pfKeepBlanks = 1,        // the chosen text is not trimmed
-        pfRatingScale = 2,       // the chosen number is snapped onto the rating scale
-        pfSetsFallbackToo = 4    // the setter also updates the fallback comment when there is one
+        pfKeepBlanks = 1,     // the chosen text is not trimmed
+        pfRatingScale = 2,    // the chosen number is snapped onto the rating scale
+        pfSetsFallbackToo = 4 // the setter also updates the fallback comment when there is one
     };
     // The key of the property in each key/value tag format (nullptr: the format has none).
     struct TFormatKeys {

@@ -16,15 +16,15 @@ class TVexaTagSet
 public:
     // Where a tag of the kind lies.
     enum TPlacement {
-        plLeading,   // in front of the audio (ID3v2)
-        plTrailing,  // behind the audio, found from the end of the file
-        plContainer  // inside the container, found by the file type's reader
+        plLeading,  // in front of the audio (ID3v2)
+        plTrailing, // behind the audio, found from the end of the file
+        plContainer // inside the container, found by the file type's reader
     };
     // When TContainedTags reports the kind.
     enum TCountedWhen {
-        cwTagExists,           // the tag exists
-        cwTagOfTheActiveType,  // the active file type carries the kind and the tag exists
-        cwReaderRecognised     // the reader of a file type carrying the kind recognised the file
+        cwTagExists,          // the tag exists
+        cwTagOfTheActiveType, // the active file type carries the kind and the tag exists
+        cwReaderRecognised    // the reader of a file type carrying the kind recognised the file
     };
     struct TKindRow {
         TVexaTagKind Kind;

@@ -26,8 +26,10 @@ QString canonicalName(const QString &AFilename)
 bool IsSameFile(const QString &AFirst, const QString &ASecond)
 {
 #ifdef Q_OS_UNIX
-    struct stat first{};
-    struct stat second{};
+    struct stat first {
+    };
+    struct stat second {
+    };
     if (stat(QFile::encodeName(AFirst).constData(), &first) == 0 &&
         stat(QFile::encodeName(ASecond).constData(), &second) == 0)
         return first.st_dev == second.st_dev && first.st_ino == second.st_ino;

@@ -37,19 +37,28 @@ QString formatOne(QChar type, const QVariant &arg, int precision, bool &ok)
     case 'd': {
         bool conv = false;
         const qlonglong v = arg.toLongLong(&conv);
-        if (!conv || arg.typeId() == QMetaType::QString) { ok = false; return {}; }
+        if (!conv || arg.typeId() == QMetaType::QString) {
+            ok = false;
+            return {};
+        }
         return padNumber(QString::number(v), precision);
     }
     case 'u': {
         bool conv = false;
         const qulonglong v = arg.toULongLong(&conv);
-        if (!conv || arg.typeId() == QMetaType::QString) { ok = false; return {}; }
+        if (!conv || arg.typeId() == QMetaType::QString) {
+            ok = false;
+            return {};
+        }
         return padNumber(QString::number(v), precision);
     }
     case 'x': {
         bool conv = false;
         const qulonglong v = arg.toULongLong(&conv);
-        if (!conv || arg.typeId() == QMetaType::QString) { ok = false; return {}; }
+        if (!conv || arg.typeId() == QMetaType::QString) {
+            ok = false;
+            return {};
+        }
         return padNumber(QString::number(v, 16).toUpper(), precision);
     }
     case 's':
@@ -62,7 +71,10 @@ QString formatOne(QChar type, const QVariant &arg, int precision, bool &ok)
     case 'n': {
         bool conv = false;
         const double v = arg.toDouble(&conv);
-        if (!conv || arg.typeId() == QMetaType::QString) { ok = false; return {}; }
+        if (!conv || arg.typeId() == QMetaType::QString) {
+            ok = false;
+            return {};
+        }
         const char t = static_cast<char>(type.toLower().unicode());
         if (t == 'f')
             return localiseDecimal(QString::number(v, 'f', precision < 0 ? 2 : precision));
@@ -105,7 +117,8 @@ QString Format(const QString &AFormat, const QVariantList &AArgs)
             value = -1;
             while (j < n && AFormat.at(j).isDigit()) {
                 value = (value < 0 ? 0 : value) * 10 + AFormat.at(j).digitValue();
-                if (value > 10000) value = 10000;
+                if (value > 10000)
+                    value = 10000;
                 ++j;
             }
         };
@@ -127,7 +140,8 @@ QString Format(const QString &AFormat, const QVariantList &AArgs)
         if (j < n && AFormat.at(j) == QLatin1Char('.')) {
             ++j;
             readNumber(precision);
-            if (precision < 0) precision = 0;
+            if (precision < 0)
+                precision = 0;
         }
         if (j >= n || next >= AArgs.size()) {
             out += AFormat.mid(start, (j < n ? j + 1 : n) - start);

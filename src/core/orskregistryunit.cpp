@@ -54,7 +54,8 @@ QByteArray joinSurrogateReferences(const QByteArray &AText)
         if (!QChar::isHighSurrogate(hi) || !QChar::isLowSurrogate(lo))
             continue;
         out += QStringView(text).mid(last, m.capturedStart() - last);
-        out += QStringLiteral("&#%1;").arg(QChar::surrogateToUcs4(static_cast<char16_t>(hi), static_cast<char16_t>(lo)));
+        out +=
+            QStringLiteral("&#%1;").arg(QChar::surrogateToUcs4(static_cast<char16_t>(hi), static_cast<char16_t>(lo)));
         last = m.capturedEnd();
     }
     out += QStringView(text).mid(last);
@@ -62,9 +63,10 @@ QByteArray joinSurrogateReferences(const QByteArray &AText)
 }
 
 const char *const kWordCapitalization[] = {
-    "ABBA", "ACDC", "ATB", "BBC", "CJ", "CoRo", "D'Agostino", "DB", "DJ", "DJs@Work", "feat", "GB", "IceMC", "II",
-    "III", "INXS", "IV", "KLF", "KRS-One", "LP", "MacDonald", "MC", "McCartney", "McDonald", "MCs", "MTV", "N'Sync",
-    "O'Connor", "'Oh", "R&B", "RMB", "Run-DMC", "S'Express", "TV", "UB40", "UK", "USA", "VIII", "VNV", "vs"};
+    "ABBA",      "ACDC",    "ATB",       "BBC",      "CJ",   "CoRo", "D'Agostino", "DB",       "DJ",      "DJs@Work",
+    "feat",      "GB",      "IceMC",     "II",       "III",  "INXS", "IV",         "KLF",      "KRS-One", "LP",
+    "MacDonald", "MC",      "McCartney", "McDonald", "MCs",  "MTV",  "N'Sync",     "O'Connor", "'Oh",     "R&B",
+    "RMB",       "Run-DMC", "S'Express", "TV",       "UB40", "UK",   "USA",        "VIII",     "VNV",     "vs"};
 
 } // namespace
 
@@ -168,8 +170,8 @@ QString TOrskRegistryUnit::DefaultActiveLanguage()
 int TOrskRegistryUnit::TodayDayNumber()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    const double days = static_cast<double>(QDate(1899, 12, 30).daysTo(now.date()))
-        + now.time().msecsSinceStartOfDay() / 86400000.0;
+    const double days =
+        static_cast<double>(QDate(1899, 12, 30).daysTo(now.date())) + now.time().msecsSinceStartOfDay() / 86400000.0;
     return static_cast<int>(RoundHalfEven(days));
 }
 
@@ -218,9 +220,9 @@ QByteArray TOrskRegistryUnit::SettingsText() const
     for (const QString &key : FKeyOrder) {
         const TRegValueItem &item = FKeyList[key];
         const QString value = key == ProxyPasswordKey() ? QString() : item.Value;
-        text += QLatin1String("<item name=\"") + TVexaXMLHelper::PrepareXMLString(key) + QLatin1String("\" type=\"")
-            + QString::number(item.ValueType) + QLatin1String("\">") + TVexaXMLHelper::PrepareXMLString(value)
-            + QLatin1String("</item>\r\n");
+        text += QLatin1String("<item name=\"") + TVexaXMLHelper::PrepareXMLString(key) + QLatin1String("\" type=\"") +
+                QString::number(item.ValueType) + QLatin1String("\">") + TVexaXMLHelper::PrepareXMLString(value) +
+                QLatin1String("</item>\r\n");
     }
     text += QLatin1String("</items>\r\n");
     return text.toLatin1();

@@ -48,7 +48,8 @@ QString withSlash(const QString &path)
 // A folder we can trust: a real directory (no link), ours, closed to others.
 bool isPrivateFolder(const QByteArray &path)
 {
-    struct stat st{};
+    struct stat st {
+    };
     if (lstat(path.constData(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
@@ -208,9 +209,7 @@ TPlixGlobal *PlixGlobal()
     return g_instance;
 }
 
-TPlixGlobal::TPlixGlobal()
-    : FPlixSession(std::make_unique<TPlixSession>())
-    , FReg(std::make_unique<TOrskRegistryUnit>())
+TPlixGlobal::TPlixGlobal() : FPlixSession(std::make_unique<TPlixSession>()), FReg(std::make_unique<TOrskRegistryUnit>())
 {
     // The system's collator sorts naturally, except in the "C" locale.
     if (QLocale().language() != QLocale::C) {
@@ -429,10 +428,22 @@ QString TPlixGlobal::GetUniquePictureFilename(const QString &AExt, const QString
 
 // --- web addresses ----------------------------------------------------------
 
-int TPlixGlobal::VersionMajor() { return NIMBAL_VERSION_MAJOR; }
-int TPlixGlobal::VersionMinor() { return NIMBAL_VERSION_MINOR; }
-int TPlixGlobal::VersionRelease() { return NIMBAL_VERSION_PATCH; }
-int TPlixGlobal::VersionBuild() { return NIMBAL_VERSION_BUILD + 0; }
+int TPlixGlobal::VersionMajor()
+{
+    return NIMBAL_VERSION_MAJOR;
+}
+int TPlixGlobal::VersionMinor()
+{
+    return NIMBAL_VERSION_MINOR;
+}
+int TPlixGlobal::VersionRelease()
+{
+    return NIMBAL_VERSION_PATCH;
+}
+int TPlixGlobal::VersionBuild()
+{
+    return NIMBAL_VERSION_BUILD + 0;
+}
 
 QString TPlixGlobal::GetVersionText()
 {
@@ -446,12 +457,12 @@ QString TPlixGlobal::GetBaseURL()
 
 QString TPlixGlobal::GetUpdatesURL()
 {
-    return GetBaseURL()
-        + Format(QStringLiteral("/application_check_updates.php?%s"),
-                 {Format(QStringLiteral("rivo_version=%d.%d.%d.%.4d"),
-                         {VersionMajor(), VersionMinor(), VersionRelease(), VersionBuild()})})
-        + QStringLiteral("&custom_build_id=1") + QStringLiteral("&product_version_state_id=1")
-        + QStringLiteral("&product_id=9");
+    return GetBaseURL() +
+           Format(QStringLiteral("/application_check_updates.php?%s"),
+                  {Format(QStringLiteral("rivo_version=%d.%d.%d.%.4d"),
+                          {VersionMajor(), VersionMinor(), VersionRelease(), VersionBuild()})}) +
+           QStringLiteral("&custom_build_id=1") + QStringLiteral("&product_version_state_id=1") +
+           QStringLiteral("&product_id=9");
 }
 
 QString TPlixGlobal::GetDownloadURL()
@@ -461,10 +472,10 @@ QString TPlixGlobal::GetDownloadURL()
 
 QString TPlixGlobal::GetAppSiteURL()
 {
-    return QStringLiteral(NIMBAL_PRODUCT_SITE)
-        + Format(QStringLiteral("/products/nimbal-audio-joiner/?utm_source=nimbal-audio-joiner&utm_medium=software"
-                                "&utm_content=%s&utm_campaign=Nimbal-Audio-Joiner"),
-                 {GetVersionText()});
+    return QStringLiteral(NIMBAL_PRODUCT_SITE) +
+           Format(QStringLiteral("/products/nimbal-audio-joiner/?utm_source=nimbal-audio-joiner&utm_medium=software"
+                                 "&utm_content=%s&utm_campaign=Nimbal-Audio-Joiner"),
+                  {GetVersionText()});
 }
 
 QString TPlixGlobal::GetContactURL()
@@ -595,7 +606,15 @@ QString TPlixGlobal::ExceptionFilename(const QDateTime &AWhen)
     QString stamp = QLocale::system().toString(AWhen, QLocale::ShortFormat);
     for (QChar &c : stamp) {
         switch (c.unicode()) {
-        case u'\\': case u'/': case u':': case u'*': case u'?': case u'"': case u'<': case u'>': case u'|':
+        case u'\\':
+        case u'/':
+        case u':':
+        case u'*':
+        case u'?':
+        case u'"':
+        case u'<':
+        case u'>':
+        case u'|':
             c = QLatin1Char('_');
             break;
         default:

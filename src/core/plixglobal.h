@@ -22,7 +22,7 @@ class TPlixSession;
 
 // A window size as stored under the window's name: "width|height|state|".
 struct TFormDimensions {
-    bool HasSize = false;   // width and height both read as numbers
+    bool HasSize = false; // width and height both read as numbers
     int Width = -1;
     int Height = -1;
     bool HasState = false;  // the third field is present and a number

@@ -6,8 +6,8 @@
 #include <QStandardPaths>
 
 TPlixSession::TPlixSession()
-    : FAllAudioFilesFilter(QStringLiteral(
-          "*.MP3;*.MP2;*.MPC;*.MP+;*.OGG;*.WMA;*.flac;*.fla;*.ape;*.m4a;*.m4p;*.mp4;*.m4b;*.wav;*.wave;*.wv;*.wvc;*.aac"))
+    : FAllAudioFilesFilter(QStringLiteral("*.MP3;*.MP2;*.MPC;*.MP+;*.OGG;*.WMA;*.flac;*.fla;*.ape;*.m4a;*.m4p;*.mp4;*."
+                                          "m4b;*.wav;*.wave;*.wv;*.wvc;*.aac"))
 {
     const QString beside = TPlixGlobal::GetEncoderPaths() + QStringLiteral("flac");
     if (QFileInfo(beside).isExecutable()) {

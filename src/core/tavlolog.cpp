@@ -27,9 +27,12 @@ LogState &state()
 const char *levelName(TLogEventLevel ALevel)
 {
     switch (ALevel) {
-    case TLogEventLevel::lelWarning: return "WARNING";
-    case TLogEventLevel::lelError: return "ERROR";
-    case TLogEventLevel::lelInformation: break;
+    case TLogEventLevel::lelWarning:
+        return "WARNING";
+    case TLogEventLevel::lelError:
+        return "ERROR";
+    case TLogEventLevel::lelInformation:
+        break;
     }
     return "INFO";
 }
@@ -104,8 +107,8 @@ void TTavloLog::WriteLogEvent(const QString &AText, TLogEventLevel ALevel, bool 
     for (QChar &c : text)
         if (c.unicode() < 32 || c.unicode() == 127)
             c = QLatin1Char(' ');
-    const QByteArray line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8()
-        + ' ' + levelName(ALevel) + ' ' + text.toUtf8() + '\n';
+    const QByteArray line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8() +
+                            ' ' + levelName(ALevel) + ' ' + text.toUtf8() + '\n';
     s.file->write(line);
     s.file->flush();
 }

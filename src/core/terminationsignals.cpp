@@ -43,7 +43,8 @@ void Watch(std::function<void(int)> AHandler)
         notifier->setEnabled(false);
         AHandler(static_cast<unsigned char>(byte));
     });
-    struct sigaction action{};
+    struct sigaction action {
+    };
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -51,9 +52,7 @@ void Watch(std::function<void(int)> AHandler)
         sigaction(s, &action, nullptr);
 }
 #else
-void Watch(std::function<void(int)>)
-{
-}
+void Watch(std::function<void(int)>) {}
 #endif
 
 int ExitStatusFor(int ASignal)

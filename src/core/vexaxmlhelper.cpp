@@ -30,13 +30,26 @@ QString TVexaXMLHelper::PrepareXMLString(const QString &AText)
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = AText.at(i).unicode();
         switch (c) {
-        case u'&': out += QLatin1String("&amp;"); continue;
-        case u'<': out += QLatin1String("&lt;"); continue;
-        case u'>': out += QLatin1String("&gt;"); continue;
-        case u'\'': out += QLatin1String("&apos;"); continue;
-        case u'"': out += QLatin1String("&quot;"); continue;
-        case u'@': out += QLatin1String("&#64;"); continue;
-        default: break;
+        case u'&':
+            out += QLatin1String("&amp;");
+            continue;
+        case u'<':
+            out += QLatin1String("&lt;");
+            continue;
+        case u'>':
+            out += QLatin1String("&gt;");
+            continue;
+        case u'\'':
+            out += QLatin1String("&apos;");
+            continue;
+        case u'"':
+            out += QLatin1String("&quot;");
+            continue;
+        case u'@':
+            out += QLatin1String("&#64;");
+            continue;
+        default:
+            break;
         }
         if (c < 32)
             continue;

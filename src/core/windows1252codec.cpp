@@ -2,11 +2,9 @@
 
 namespace {
 // 0x80..0x9F; 0 marks the bytes without a character.
-const char16_t kHigh[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+const char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                            0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                            0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 } // namespace
 
 QString TWindows1252Codec::Decode(const char *AData, qsizetype ALength)
@@ -38,7 +36,7 @@ QByteArray TWindows1252Codec::Encode(const QString &AText)
             b = static_cast<char>(c);
         } else if (c >= 0x80 && c < 0xA0) {
             if (kHigh[c - 0x80] == 0)
-                b = static_cast<char>(c);  // the unassigned bytes round-trip
+                b = static_cast<char>(c); // the unassigned bytes round-trip
         } else {
             for (int k = 0; k < 32; ++k)
                 if (kHigh[k] == c) {

@@ -55,8 +55,8 @@ QList<TLanguageFileInfo> TLanguageManager::ListLanguageFiles(const QString &AFol
     const QFileInfoList files = QDir(AFolder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QFileInfo &info : files) {
         const QString name = info.fileName();
-        if (info.suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) != 0 || info.size() <= 0
-            || name.contains(QLatin1String("_trindex.xml"), Qt::CaseInsensitive))
+        if (info.suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) != 0 || info.size() <= 0 ||
+            name.contains(QLatin1String("_trindex.xml"), Qt::CaseInsensitive))
             continue;
         QString text = TVexaXMLHelper::UnPrepareXMLString(GetActiveLanguage(info.absoluteFilePath()));
         if (text.isEmpty())

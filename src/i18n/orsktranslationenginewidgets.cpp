@@ -155,8 +155,8 @@ void applyItems(QObject *AObject, const QStringList &AItems)
 
 void applyColumns(QObject *AObject, const TRTComponent &AEntry)
 {
-    if (auto *view = qobject_cast<QAbstractItemView *>(AObject); view && view->model()
-        && !qobject_cast<QComboBox *>(view->parent())) {
+    if (auto *view = qobject_cast<QAbstractItemView *>(AObject);
+        view && view->model() && !qobject_cast<QComboBox *>(view->parent())) {
         QAbstractItemModel *model = view->model();
         auto *table = qobject_cast<QTableWidget *>(view);
         for (int i = 0; i < AEntry.ColumnCount(); ++i) {
@@ -165,8 +165,8 @@ void applyColumns(QObject *AObject, const TRTComponent &AEntry)
                 table->setHorizontalHeaderItem(i, new QTableWidgetItem(AEntry.Columns.at(i)));
                 continue;
             }
-            if (i >= model->columnCount()
-                || !model->setHeaderData(i, Qt::Horizontal, AEntry.Columns.at(i), Qt::DisplayRole))
+            if (i >= model->columnCount() ||
+                !model->setHeaderData(i, Qt::Horizontal, AEntry.Columns.at(i), Qt::DisplayRole))
                 throw EOrskTranslationError(
                     Format(QStringLiteral("Error translating columns: %s, index: %d"), {AEntry.Name, i}));
         }

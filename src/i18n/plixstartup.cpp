@@ -8,8 +8,7 @@
 
 #include <QFileInfo>
 
-TPlixStartup::TPlixStartup(TSettingsMode AMode)
-    : FMode(AMode)
+TPlixStartup::TPlixStartup(TSettingsMode AMode) : FMode(AMode)
 {
     TTavloLog::Open(TPlixGlobal::GetUserBasePath(true));
     // Working files of runs that were killed or crashed.
@@ -32,8 +31,8 @@ TPlixStartup::TPlixStartup(TSettingsMode AMode)
             TTavloLog::WriteLogEvent(e.Message(), TLogEventLevel::lelError);
         }
         if (!FGlobal->CreateMP3ALabelingFile(FEngine->GetStrings(QStringLiteral("MP3AXSL"))))
-            TTavloLog::WriteLogEvent(QStringLiteral("Could not write ") + TPlixGlobal::GetTemplatePath()
-                                         + QStringLiteral("labeling.xsl"),
+            TTavloLog::WriteLogEvent(QStringLiteral("Could not write ") + TPlixGlobal::GetTemplatePath() +
+                                         QStringLiteral("labeling.xsl"),
                                      TLogEventLevel::lelWarning);
         TTavloLog::SetDetailedLogging(FGlobal->Session()->DetailedLogging());
     } catch (...) {

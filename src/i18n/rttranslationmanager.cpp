@@ -167,9 +167,8 @@ void TRTTranslationManager::LoadFromText(const QByteArray &AText, const QString 
             for (const auto &objectNode : objects->children) {
                 TRTComponent component;
                 component.Name = objectNode->attribute(QLatin1String("name"));
-                component.HasAction =
-                    objectNode->attribute(QLatin1String("action")).compare(QLatin1String("true"), Qt::CaseInsensitive)
-                    == 0;
+                component.HasAction = objectNode->attribute(QLatin1String("action"))
+                                          .compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
                 const Node *attributes = objectNode->child(QLatin1String("attributes"));
                 if (!attributes)
                     fail(AFilename, Format(QStringLiteral("the object \"%s\" of form \"%s\" has no attributes element"),

@@ -7,34 +7,34 @@
 
 // Category "MiscStrings".
 enum class TMiscText : int {
-    StopJoiningQuestion = 1,     // "Do you want to stop joining the files?"
-    AllSupportedAudioFiles = 2,  // the file dialog's filter name
-    JoiningCaption = 3,          // "Joining %d files to %s"
-    FileOfFiles = 4,             // "File %d of %d"
-    PositionOf = 5,              // "Position: %s of %s"
-    NormalizingFileOfFiles = 6,  // "Normalizing file %d of %d"
+    StopJoiningQuestion = 1,    // "Do you want to stop joining the files?"
+    AllSupportedAudioFiles = 2, // the file dialog's filter name
+    JoiningCaption = 3,         // "Joining %d files to %s"
+    FileOfFiles = 4,            // "File %d of %d"
+    PositionOf = 5,             // "Position: %s of %s"
+    NormalizingFileOfFiles = 6, // "Normalizing file %d of %d"
     WritingTags = 7,
     ApplyingTags = 8,
     NothingToAnalyse = 9,
-    EmptyListCaption = 11,       // "No files in the list"
+    EmptyListCaption = 11, // "No files in the list"
     EmptyListHint = 12,
     QuitQuestion = 13,
-    Files = 14,                  // "files", in file dialog filters
+    Files = 14, // "files", in file dialog filters
     NoFilesAdded = 21,
     NoOutputChosen = 34,
     AddTwoFiles = 35,
-    FilesJoined = 36,            // "%d files were joined successfully."
+    FilesJoined = 36, // "%d files were joined successfully."
     AnalysedWithoutErrors = 37,
     AnalysedWithErrors = 38,
-    ListCounts = 45,             // "%d files in the list, %d selected"
+    ListCounts = 45, // "%d files in the list, %d selected"
     NormalizingAlbum = 48,
-    CurrentFile = 49,            // "Current file:"
-    NormalizingFile = 50,        // "Normalizing file:"
+    CurrentFile = 49,     // "Current file:"
+    NormalizingFile = 50, // "Normalizing file:"
     Language = 51,
     ChooseLanguage = 52,
     ChooseLanguageHint = 53,
     RestartNotice = 54,
-    VariableBitrate = 56,        // 56 to 65: words of the encoder settings descriptions
+    VariableBitrate = 56, // 56 to 65: words of the encoder settings descriptions
     ConstantBitrate = 57,
     NormalizeTrack = 58,
     NormalizeAlbum = 59,
@@ -44,28 +44,28 @@ enum class TMiscText : int {
     Quality = 63,
     Compression = 64,
     NormalizeVolume = 65,
-    FolderMissing = 901,         // "The folder "%s" does not exist. …"
-    OutputIsASource = 902,       // ""%s" is one of the files to join …"
-    FolderNotWritable = 903,     // "The folder "%s" cannot be written to. …"
-    TagsNotWritten = 904,        // "The tags could not be written:"
+    FolderMissing = 901,     // "The folder "%s" does not exist. …"
+    OutputIsASource = 902,   // ""%s" is one of the files to join …"
+    FolderNotWritable = 903, // "The folder "%s" cannot be written to. …"
+    TagsNotWritten = 904,    // "The tags could not be written:"
 };
 
 // Category "MPEGA" (the analyser).
 enum class TMPEGAText : int {
-    NotScanned = 1,              // 1 to 5: the ratings, in the order of TQualityRating
+    NotScanned = 1, // 1 to 5: the ratings, in the order of TQualityRating
     Good = 2,
     Medium = 3,
     Poor = 4,
     Bad = 5,
-    BitrateDistribution = 9,     // "Bitrate distribution (average %d kbps)"
-    ReportNotWritten = 12,       // "The report could not be written to "
-    FramesAtBitrate = 15,        // "%d frames at %d kbps"
-    Kbps = 17,                   // "%d kbps"
-    SyncErrors = 25,             // "Sync errors: %d"
+    BitrateDistribution = 9, // "Bitrate distribution (average %d kbps)"
+    ReportNotWritten = 12,   // "The report could not be written to "
+    FramesAtBitrate = 15,    // "%d frames at %d kbps"
+    Kbps = 17,               // "%d kbps"
+    SyncErrors = 25,         // "Sync errors: %d"
     BrokenVBR = 26,
     ValidVBR = 27,
     ConstantBitrate = 28,
-    AnalysingFileOfFiles = 29,   // "Analysing file %d of %d"
+    AnalysingFileOfFiles = 29, // "Analysing file %d of %d"
     AnalysingFiles = 30,
     FLACPassed = 34,
     FLACFailed = 35,

@@ -31,8 +31,8 @@ QString quoted(const QString &AText)
 } // namespace
 
 QStringList TCueCreator::CueLines(const QString &APerformer, const QString &ATitle, const QString &AGenre,
-                                  const QString &ASourceFilename, int AYear, int ASilence,
-                                  const QList<TCueItem> &AList, const QString &ACreateApp)
+                                  const QString &ASourceFilename, int AYear, int ASilence, const QList<TCueItem> &AList,
+                                  const QString &ACreateApp)
 {
     QStringList lines;
     if (!AGenre.trimmed().isEmpty())
@@ -58,7 +58,8 @@ QStringList TCueCreator::CueLines(const QString &APerformer, const QString &ATit
         // decimal lengths (3725.2 s is 3725 s and frame 15, not 14).
         const double t = qMax(0.0, start) + 1e-7;
         const qint64 whole = static_cast<qint64>(std::floor(t));
-        const qint64 frame = qBound(qint64(0), static_cast<qint64>(std::floor((t - static_cast<double>(whole)) * 75.0)), qint64(74));
+        const qint64 frame =
+            qBound(qint64(0), static_cast<qint64>(std::floor((t - static_cast<double>(whole)) * 75.0)), qint64(74));
         const QString minutes = Format(QStringLiteral("%.2d:%.2d"), {whole / 60, whole % 60});
         lines << Format(QStringLiteral("  TRACK %.2d AUDIO"), {k + 1});
         lines << Format(QStringLiteral("    PERFORMER %s"), {quoted(item.Performer)});
@@ -73,8 +74,7 @@ bool TCueCreator::CreateCueFile(const QString &AFilename, const QString &APerfor
                                 const QString &AGenre, const QString &ASourceFilename, int AYear, int ASilence,
                                 const QList<TCueItem> &AList, const QString &ACreateApp, QString *AError)
 {
-    const QStringList lines =
-        CueLines(APerformer, ATitle, AGenre, ASourceFilename, AYear, ASilence, AList, ACreateApp);
+    const QStringList lines = CueLines(APerformer, ATitle, AGenre, ASourceFilename, AYear, ASilence, AList, ACreateApp);
     QSaveFile file(AFilename);
     file.setDirectWriteFallback(false);
     bool ok = file.open(QIODevice::WriteOnly);

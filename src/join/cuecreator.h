@@ -15,8 +15,8 @@ class TCueCreator
 public:
     // The sheet's lines (each ended by CR LF when written).
     static QStringList CueLines(const QString &APerformer, const QString &ATitle, const QString &AGenre,
-                                const QString &ASourceFilename, int AYear, int ASilence,
-                                const QList<TCueItem> &AList, const QString &ACreateApp);
+                                const QString &ASourceFilename, int AYear, int ASilence, const QList<TCueItem> &AList,
+                                const QString &ACreateApp);
     // Writes the sheet to AFilename through a temporary file and a rename;
     // false (and the reason) when it could not be written.
     static bool CreateCueFile(const QString &AFilename, const QString &APerformer, const QString &ATitle,

@@ -82,8 +82,8 @@ struct TWAVPackEncodeParams {
 };
 
 struct TWMAEncodeParams {
-    int Frequency = 0;  // Hz
-    int Channels = 0;   // 2, 6 or 8
+    int Frequency = 0; // Hz
+    int Channels = 0;  // 2, 6 or 8
     bool IsCBR = false;
     int CBRBitrate = 0; // kbit/s
     int VBRBitrate = 0; // VBR quality 1..100

@@ -24,11 +24,16 @@ enum DescriptionText {
 };
 
 QString g_texts[dtCount] = {
-    QStringLiteral("Variable bitrate"),  QStringLiteral("Constant bitrate"),
-    QStringLiteral("normalize volume (track)"), QStringLiteral("normalize volume (album)"),
-    QStringLiteral("Fast mode"),         QStringLiteral("High quality"),
-    QStringLiteral("channels"),          QStringLiteral("quality"),
-    QStringLiteral("Compression"),       QStringLiteral("normalize volume"),
+    QStringLiteral("Variable bitrate"),
+    QStringLiteral("Constant bitrate"),
+    QStringLiteral("normalize volume (track)"),
+    QStringLiteral("normalize volume (album)"),
+    QStringLiteral("Fast mode"),
+    QStringLiteral("High quality"),
+    QStringLiteral("channels"),
+    QStringLiteral("quality"),
+    QStringLiteral("Compression"),
+    QStringLiteral("normalize volume"),
 };
 // Their language file entries, in the order above.
 constexpr TMiscText kTextEntries[dtCount] = {
@@ -50,8 +55,8 @@ struct VBRRange {
     const char *text;
 };
 const int kCBR[] = {96, 128, 160, 192, 256, 320};
-const VBRRange kVBR[] = {{96, 128, "96-128"}, {128, 160, "128-160"}, {160, 192, "160-192"},
-                         {192, 256, "192-256"}, {256, 320, "256-320"}};
+const VBRRange kVBR[] = {
+    {96, 128, "96-128"}, {128, 160, "128-160"}, {160, 192, "160-192"}, {192, 256, "192-256"}, {256, 320, "256-320"}};
 const char *const kMPCOption[] = {"--thumb", "--radio", "--standard", "--extreme", "--insane"};
 const char *const kMPCText[] = {"~90", "~130", "~180", "~210", "~240"};
 const char *const kWavPackOption[] = {"-i -f", "-i -h"};
@@ -74,8 +79,9 @@ QString gainNote(bool ATrack)
 
 QString wmaChannels(int AChannels)
 {
-    const QString count = AChannels == 6 ? QStringLiteral("5.1") : AChannels == 8 ? QStringLiteral("7.1")
-                                                                                   : QStringLiteral("2");
+    const QString count = AChannels == 6   ? QStringLiteral("5.1")
+                          : AChannels == 8 ? QStringLiteral("7.1")
+                                           : QStringLiteral("2");
     return count + QLatin1Char(' ') + text(dtChannels);
 }
 
@@ -108,16 +114,15 @@ QString GetLamePreset(const TMP3EncodeParams &AParams)
 
 QString GetMPCPreset(const TMPCEncodeParams &AParams)
 {
-    const QString option = inTable(kMPCOption, AParams.Quality) ? QString::fromLatin1(kMPCOption[AParams.Quality])
-                                                                : QString();
+    const QString option =
+        inTable(kMPCOption, AParams.Quality) ? QString::fromLatin1(kMPCOption[AParams.Quality]) : QString();
     return option + QStringLiteral(" - ");
 }
 
 QString GetWAVPackPreset(const TWAVPackEncodeParams &AParams)
 {
-    const QString option = inTable(kWavPackOption, AParams.Quality)
-                               ? QString::fromLatin1(kWavPackOption[AParams.Quality])
-                               : QString();
+    const QString option =
+        inTable(kWavPackOption, AParams.Quality) ? QString::fromLatin1(kWavPackOption[AParams.Quality]) : QString();
     return option + QStringLiteral(" - ");
 }
 
@@ -130,9 +135,12 @@ QString GetAACQualityOption(const TAACEncodeParams &AParams)
 const TAACEncodeParams &GetAACEncodeParams(const TEncodeParams &AParams, TEncoderMode AMode)
 {
     switch (AMode) {
-    case emToMP4: return AParams.MP4EncodeParams;
-    case emToM4A: return AParams.M4AEncodeParams;
-    default: return AParams.AACEncodeParams;
+    case emToMP4:
+        return AParams.MP4EncodeParams;
+    case emToM4A:
+        return AParams.M4AEncodeParams;
+    default:
+        return AParams.AACEncodeParams;
     }
 }
 
@@ -149,9 +157,9 @@ QString GetEncoderSettingsDescription(TEncoderMode AMode, const TEncodeParams &A
         else if (p.EncodeInCBR)
             d = Format(QStringLiteral("%s, %d kbps"), {text(dtCBR), LameCBRBitrate(p.CBRPreset)});
         else
-            d = Format(QStringLiteral("%s, ~%s kbps"),
-                       {text(dtVBR), inTable(kVBR, p.VBRPreset) ? QString::fromLatin1(kVBR[p.VBRPreset].text)
-                                                                : QString()});
+            d = Format(
+                QStringLiteral("%s, ~%s kbps"),
+                {text(dtVBR), inTable(kVBR, p.VBRPreset) ? QString::fromLatin1(kVBR[p.VBRPreset].text) : QString()});
         if (p.UseMP3Gain)
             d += gainNote(p.UseMP3TrackGain);
         return d;
@@ -169,9 +177,9 @@ QString GetEncoderSettingsDescription(TEncoderMode AMode, const TEncodeParams &A
         const TOggEncodeParams &p = ASettings.OggEncodeParams;
         if (!p.CustomString.isEmpty())
             return QStringLiteral("Custom: ") + p.CustomString;
-        QString d = Format(QStringLiteral("%s, %s kbps"),
-                           {text(dtVBR), inTable(kOggText, p.OggQuality) ? QString::fromLatin1(kOggText[p.OggQuality])
-                                                                         : QString()});
+        QString d = Format(
+            QStringLiteral("%s, %s kbps"),
+            {text(dtVBR), inTable(kOggText, p.OggQuality) ? QString::fromLatin1(kOggText[p.OggQuality]) : QString()});
         if (p.UseVorbisGain)
             d += gainNote(p.UseVorbisTrackGain);
         return d;
@@ -180,9 +188,9 @@ QString GetEncoderSettingsDescription(TEncoderMode AMode, const TEncodeParams &A
         const TMPCEncodeParams &p = ASettings.MPCEncodeParams;
         if (!p.CustomString.isEmpty())
             return QStringLiteral("Custom: ") + p.CustomString;
-        return Format(QStringLiteral("%s, %s kbps"),
-                      {text(dtVBR), inTable(kMPCText, p.Quality) ? QString::fromLatin1(kMPCText[p.Quality])
-                                                                 : QString()});
+        return Format(
+            QStringLiteral("%s, %s kbps"),
+            {text(dtVBR), inTable(kMPCText, p.Quality) ? QString::fromLatin1(kMPCText[p.Quality]) : QString()});
     }
     case emToWAVPack: {
         const TWAVPackEncodeParams &p = ASettings.WAVPackEncodeParams;

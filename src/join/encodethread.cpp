@@ -41,19 +41,29 @@ TEncodeThread::~TEncodeThread()
 QString TEncodeThread::ErrorCodeMessage(AudioError ACode)
 {
     switch (ACode) {
-    case aeMemory: return QStringLiteral("There is insufficient memory.");
-    case aeFileOpen: return QStringLiteral("The file could not be opened.");
-    case aeFormat: return QStringLiteral("The sample format is not supported by the device/drivers.");
-    case aeInit: return QStringLiteral("The audio library has not been started.");
-    case aeNoLength: return QStringLiteral("The length must be specified when streaming from memory.");
-    case aeNo3D: return QStringLiteral("Couldn't initialize 3D support for the stream.");
+    case aeMemory:
+        return QStringLiteral("There is insufficient memory.");
+    case aeFileOpen:
+        return QStringLiteral("The file could not be opened.");
+    case aeFormat:
+        return QStringLiteral("The sample format is not supported by the device/drivers.");
+    case aeInit:
+        return QStringLiteral("The audio library has not been started.");
+    case aeNoLength:
+        return QStringLiteral("The length must be specified when streaming from memory.");
+    case aeNo3D:
+        return QStringLiteral("Couldn't initialize 3D support for the stream.");
     case aeNoSound:
         return QStringLiteral("Only decoding streams are allowed without a sound device.");
-    case aeFileForm: return QStringLiteral("The file's format is not recognised/supported.");
+    case aeFileForm:
+        return QStringLiteral("The file's format is not recognised/supported.");
     case aeSpeaker:
-        return QStringLiteral("The device/drivers do not support the requested speaker(s), or you're attempting to assign a stereo stream to a mono speaker.");
-    case aeCodec: return QStringLiteral("The file uses a codec that's not available/supported.");
-    case aeUnknown: return QStringLiteral("Some other mystery problem!");
+        return QStringLiteral("The device/drivers do not support the requested speaker(s), or you're attempting to "
+                              "assign a stereo stream to a mono speaker.");
+    case aeCodec:
+        return QStringLiteral("The file uses a codec that's not available/supported.");
+    case aeUnknown:
+        return QStringLiteral("Some other mystery problem!");
     case aeOK:
     case aeHandle:
         break;
@@ -146,8 +156,8 @@ void TEncodeThread::run()
             AddToLog(QStringLiteral("Working output taken, using: ") + destination);
         }
         const QString source = FSourceFile;
-        FFileList.SetCopyOriginalContents(
-            i, QLatin1Char('.') + QFileInfo(source).suffix().toLower() == ext && !ext.isEmpty());
+        FFileList.SetCopyOriginalContents(i, QLatin1Char('.') + QFileInfo(source).suffix().toLower() == ext &&
+                                                 !ext.isEmpty());
         FFileList.UpdateFilenames(i, destination, source);
 
         FEncoderString = GetEncoderCommandLine(FEncodeParams, destination);
@@ -156,8 +166,8 @@ void TEncodeThread::run()
         FOrgSourceName = source;
         // Decode from a private copy, so the source may change or go away meanwhile.
         // When the copy cannot be made, the source itself is read.
-        const QString copy = TPlixGlobal::GetTempPath() + TPlixGlobal::GetNewGUID() + QLatin1Char('.') +
-                             QFileInfo(source).suffix();
+        const QString copy =
+            TPlixGlobal::GetTempPath() + TPlixGlobal::GetNewGUID() + QLatin1Char('.') + QFileInfo(source).suffix();
         QFile::remove(copy);
         const bool copied = QFileInfo(source).isFile() && QFile::copy(source, copy);
         FSourceFile = copied ? copy : source;
@@ -211,8 +221,8 @@ bool TEncodeThread::StartEncoder(const QString &ADestination)
     case TEncoderStart::WmaWriter: {
         if (!FWmaWriter) {
             const TWMAEncodeParams &w = FEncodeParams.WMAEncodeParams;
-            FWmaWriter = WmaWriter::Open(w.Frequency, w.Channels, w.IsCBR,
-                                         w.IsCBR ? w.CBRBitrate * 1000 : w.VBRBitrate, ADestination);
+            FWmaWriter = WmaWriter::Open(w.Frequency, w.Channels, w.IsCBR, w.IsCBR ? w.CBRBitrate * 1000 : w.VBRBitrate,
+                                         ADestination);
             if (!FWmaWriter)
                 return false;
         }
@@ -264,8 +274,11 @@ void TEncodeThread::EncodeFile()
         FPauseEvent.Wait();
         const qint64 position = FChan->Position();
         FCurrentPosition = SecondsText(FChan->BytesToSeconds(position));
-        FPercent = FPos > 0 ? static_cast<int>(qBound(qint64(0), RoundHalfEven(100.0 * static_cast<double>(position) / static_cast<double>(FPos)), qint64(100)))
-                            : 0;
+        FPercent =
+            FPos > 0 ? static_cast<int>(qBound(
+                           qint64(0), RoundHalfEven(100.0 * static_cast<double>(position) / static_cast<double>(FPos)),
+                           qint64(100)))
+                     : 0;
         if (position % kProgressStep == 0)
             CallThreadMethod();
 
@@ -461,10 +474,10 @@ void TEncodeThread::FinishJoin()
         QString reason;
         FJoinedFileWritten = SafeCopyFile(FJoinedFilename, FEncodeParams.JoinedFilename, &reason);
         if (!FJoinedFileWritten)
-            AddError(Format(QStringLiteral("Could not write the joined file. File: %s"),
-                            {FEncodeParams.JoinedFilename}) +
-                         QStringLiteral(" (") + reason + QLatin1Char(')'),
-                     QStringLiteral("Could not write the joined file"), FEncodeParams.JoinedFilename);
+            AddError(
+                Format(QStringLiteral("Could not write the joined file. File: %s"), {FEncodeParams.JoinedFilename}) +
+                    QStringLiteral(" (") + reason + QLatin1Char(')'),
+                QStringLiteral("Could not write the joined file"), FEncodeParams.JoinedFilename);
     }
     QDir(FWorkFolder).removeRecursively();
 }

@@ -42,7 +42,8 @@ void TEncodeWaitThread::OnInternalThreadUpdate()
     FIsTrackGain = FEncodeThread->IsTrackGain();
     FActiveSplitFile = FEncodeThread->ActiveSplitFile();
     if (FThreadMethod && !FEncodeThread->Terminated())
-        QMetaObject::invokeMethod(this, [this] { FThreadMethod(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { FThreadMethod(); }, Qt::BlockingQueuedConnection);
 }
 
 void TEncodeWaitThread::OnInternalThreadDone()

@@ -4,8 +4,8 @@
 #include "core/fileguards.h"
 #include "core/format.h"
 #include "core/plixglobal.h"
-#include "encodewaitthread.h"
 #include "encoderpresets.h"
+#include "encodewaitthread.h"
 #include "encodinghelpers.h"
 #include "i18n/orsktranslationengine.h"
 #include "i18n/texts.h"
@@ -15,8 +15,7 @@
 #include <QFileInfo>
 #include <QSet>
 
-JoinCommand::JoinCommand(Callbacks ACallbacks, QObject *AParent)
-    : QObject(AParent), FCallbacks(std::move(ACallbacks))
+JoinCommand::JoinCommand(Callbacks ACallbacks, QObject *AParent) : QObject(AParent), FCallbacks(std::move(ACallbacks))
 {
 }
 
@@ -57,8 +56,8 @@ QString JoinCommand::CheckOutputFile(const QString &AOutput, const QStringList &
 }
 
 TEncodeParams JoinCommand::BuildEncodeParams(const TEncodeParams &ASettings, TEncoderMode AMode,
-                                            const TToolFileList &AFileList, const QString &AResultFilename,
-                                            int ASilenceSeconds, const QString &AEncoderFolder)
+                                             const TToolFileList &AFileList, const QString &AResultFilename,
+                                             int ASilenceSeconds, const QString &AEncoderFolder)
 {
     TEncodeParams p;
     p.MP3EncodeParams = ASettings.MP3EncodeParams;
@@ -113,8 +112,9 @@ bool JoinCommand::JoinActionExecute()
     const QString ext = TEncodingHelpers::GetFileExtByType(FEncodeMode);
     const QString name = TEncodingHelpers::GetOutputFormatName(FEncodeMode);
     if (FCallbacks.ChooseOutputFile)
-        FResultFilename = FCallbacks.ChooseOutputFile(
-            QStringLiteral("joined") + ext, ext, Format(QStringLiteral("%s %s|*%s"), {name, Text(TMiscText::Files), ext}));
+        FResultFilename =
+            FCallbacks.ChooseOutputFile(QStringLiteral("joined") + ext, ext,
+                                        Format(QStringLiteral("%s %s|*%s"), {name, Text(TMiscText::Files), ext}));
     if (FResultFilename.trimmed().isEmpty()) {
         if (FCallbacks.ShowError)
             FCallbacks.ShowError(Text(TMiscText::NoOutputChosen));
@@ -128,8 +128,8 @@ bool JoinCommand::JoinActionExecute()
         return false;
     }
 
-    const TEncodeParams params = BuildEncodeParams(Settings, FEncodeMode, FFileList, FResultFilename,
-                                                   InsertSilenceSeconds, EncoderFolder);
+    const TEncodeParams params =
+        BuildEncodeParams(Settings, FEncodeMode, FFileList, FResultFilename, InsertSilenceSeconds, EncoderFolder);
     FView = JoinProgressView{};
     FView.OverallMax = FTotalFiles;
     FView.Caption = Format(Text(TMiscText::JoiningCaption), {FTotalFiles, name});

@@ -15,15 +15,15 @@ class TEncodeWaitThread;
 // What the progress window shows; the join command keeps it up to date.
 struct JoinProgressView {
     QString Caption;
-    QString CurrentLabel;   // "Current file:"
-    QString FileName;       // the source being worked on
-    int FileBar = 0;        // 0..100 (maximum 101)
+    QString CurrentLabel; // "Current file:"
+    QString FileName;     // the source being worked on
+    int FileBar = 0;      // 0..100 (maximum 101)
     QString PositionText;
     int OverallBar = 0;
     int OverallMax = 0;
     QString OverallText;
-    bool OverallVisible = true;  // the overall bar, its caption and text
-    bool FileVisible = true;     // the file bar, file name and position text
+    bool OverallVisible = true; // the overall bar, its caption and text
+    bool FileVisible = true;    // the file bar, file name and position text
     bool TaskbarShown = false;
     int TaskbarPosition = 0;
     int TaskbarMax = 0;
@@ -53,12 +53,12 @@ public:
     ~JoinCommand() override;
 
     // The window's state the join reads.
-    QStringList Rows;                 // the main list, top to bottom
+    QStringList Rows; // the main list, top to bottom
     TEncoderMode ActiveEncoderMode = emUnknown;
-    TEncodeParams Settings;           // the per-format records of the window
+    TEncodeParams Settings; // the per-format records of the window
     bool WarnMixedFileModes = true;
     int InsertSilenceSeconds = 0;
-    QString EncoderFolder;            // with a trailing separator
+    QString EncoderFolder; // with a trailing separator
 
     // "Join files...": true when a join was started.
     bool JoinActionExecute();

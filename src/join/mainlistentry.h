@@ -8,13 +8,13 @@ class TVexaAudioFile;
 struct TMainListEntry {
     QString Filename;
     QString Artist;
-    QString Title;    // title [subtitle] (remix)
-    QString Album;    // album [album subtitle]
+    QString Title; // title [subtitle] (remix)
+    QString Album; // album [album subtitle]
     QString Genre;
-    int Year = -1;    // release year, else recording year; -1 when neither
-    int Duration = 0; // seconds, as the audio file library reports them
+    int Year = -1;         // release year, else recording year; -1 when neither
+    int Duration = 0;      // seconds, as the audio file library reports them
     double PlayLength = 0; // exact length in seconds from the decoder; 0 when it cannot open the file
-    int Bitrate = 0;  // kbit/s
+    int Bitrate = 0;       // kbit/s
     QString FileType;
     qint64 FileSize = 0;
 

@@ -85,15 +85,15 @@ struct TFormatSetting {
 
 // A format's gain tool: it changes the finished file in place.
 struct TGainTool {
-    const char *Name = nullptr;      // in Encoders/, as the program names it; nullptr: no gain tool
-    const char *TrackArgs = "";      // before the file, run once per file ("-r -c")
+    const char *Name = nullptr; // in Encoders/, as the program names it; nullptr: no gain tool
+    const char *TrackArgs = ""; // before the file, run once per file ("-r -c")
     // Before every file of the working folder with the format's extension, run
     // once; nullptr: the tool only works file by file.
     const char *AlbumArgs = nullptr;
-    TTextField Path = nullptr;       // the record field that holds the tool's path
-    TFlagField Use = nullptr;        // the user's switch that runs it
-    TFlagField TrackMode = nullptr;  // file by file rather than album; nullptr: always file by file
-    TFlagField Verbose = nullptr;    // the tool's output goes to the join's log
+    TTextField Path = nullptr;      // the record field that holds the tool's path
+    TFlagField Use = nullptr;       // the user's switch that runs it
+    TFlagField TrackMode = nullptr; // file by file rather than album; nullptr: always file by file
+    TFlagField Verbose = nullptr;   // the tool's output goes to the join's log
 
     QStringList TrackArguments() const;
     QStringList AlbumArguments() const;
@@ -101,11 +101,11 @@ struct TGainTool {
 
 struct TOutputFormat {
     TEncoderMode Mode = emUnknown;
-    const char *Extension = "";     // ".mp3": of the result and of the working files
-    const char *DisplayName = "";   // "MP3": the format box, the save dialog, the progress caption
-    const char *CliName = "";       // "mp3": nimbal join -f, nimbal formats
-    int BoxPosition = -1;           // place in the window's format box (stored as "ActiveEncoderType")
-    const char *LogName = "";       // "ToMP3": names the encoder's command in the join's log
+    const char *Extension = "";   // ".mp3": of the result and of the working files
+    const char *DisplayName = ""; // "MP3": the format box, the save dialog, the progress caption
+    const char *CliName = "";     // "mp3": nimbal join -f, nimbal formats
+    int BoxPosition = -1;         // place in the window's format box (stored as "ActiveEncoderType")
+    const char *LogName = "";     // "ToMP3": names the encoder's command in the join's log
     TEncoderStart Start = TEncoderStart::Process;
     const char *EncoderTool = nullptr; // in Encoders/, as the program names it; nullptr for our writers
     TTextField EncoderPath = nullptr;  // the record field that holds the encoder's path

@@ -35,23 +35,25 @@ K MostFrequent(const QList<TMainListEntry> &ARows, KeyOf AKeyOf, const K &AStart
 
 QString TTavloHelper::GetWeightenedString(const QList<TMainListEntry> &AVST, TWeightenedField AType)
 {
-    return MostFrequent<QString>(AVST, [AType](const TMainListEntry &AEntry) {
-        switch (AType) {
-        case wfAlbum:
-            return AEntry.Album;
-        case wfGenre:
-            return AEntry.Genre;
-        default:
-            return QString();
-        }
-    }, QString());
+    return MostFrequent<QString>(
+        AVST,
+        [AType](const TMainListEntry &AEntry) {
+            switch (AType) {
+            case wfAlbum:
+                return AEntry.Album;
+            case wfGenre:
+                return AEntry.Genre;
+            default:
+                return QString();
+            }
+        },
+        QString());
 }
 
 int TTavloHelper::GetWeightenedInteger(const QList<TMainListEntry> &AVST, TWeightenedField AType)
 {
-    return MostFrequent<int>(AVST, [AType](const TMainListEntry &AEntry) {
-        return AType == wfYear ? AEntry.Year : -1;
-    }, -1);
+    return MostFrequent<int>(
+        AVST, [AType](const TMainListEntry &AEntry) { return AType == wfYear ? AEntry.Year : -1; }, -1);
 }
 
 void TTavloHelper::PrefillTagValues(const QList<TMainListEntry> &AVST, TResultTagValues &AValues)

@@ -12,10 +12,10 @@ struct TResultTagValues {
     QString Title;
     QString Artist;
     QString Album;
-    QString Genre;   // for the CUE sheet only; not written as a tag
+    QString Genre; // for the CUE sheet only; not written as a tag
     QString Comment;
-    int Year = -1;   // > 0: written
-    int Track = -1;  // >= 0: written
+    int Year = -1;  // > 0: written
+    int Track = -1; // >= 0: written
 
     // Whether any value would be written as a tag (the genre is not).
     bool HasTagValue() const

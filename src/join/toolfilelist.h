@@ -5,8 +5,8 @@
 #include <QStringList>
 
 struct TFileListItemEx {
-    QString OldFilename;   // after encoding: the destination chosen for this source
-    QString Filename;      // the source path
+    QString OldFilename; // after encoding: the destination chosen for this source
+    QString Filename;    // the source path
     QString CacheFilename;
     int DatabaseID = -1;
     bool Modified = false; // encoded without error

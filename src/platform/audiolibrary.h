@@ -20,17 +20,17 @@ struct PcmFormat {
 // messages and other parts store them.
 enum AudioError : int {
     aeOK = 0,
-    aeMemory = 1,        // out of memory
-    aeFileOpen = 2,      // the file could not be opened
-    aeHandle = 5,        // not a valid handle (a writer that is already closed)
-    aeFormat = 6,        // the sample format is not supported
-    aeInit = 8,          // the library was not initialised
-    aeNoLength = 20,     // a stream from memory without its length (not raised by this layer)
-    aeNo3D = 21,         // no 3D support for the stream (not raised by this layer)
-    aeNoSound = 37,      // only decoding streams on the "no sound" device (not raised by this layer)
-    aeFileForm = 41,     // the file's format is not recognised
-    aeSpeaker = 42,      // channel count not supported
-    aeCodec = 44,        // no codec for the file
+    aeMemory = 1,    // out of memory
+    aeFileOpen = 2,  // the file could not be opened
+    aeHandle = 5,    // not a valid handle (a writer that is already closed)
+    aeFormat = 6,    // the sample format is not supported
+    aeInit = 8,      // the library was not initialised
+    aeNoLength = 20, // a stream from memory without its length (not raised by this layer)
+    aeNo3D = 21,     // no 3D support for the stream (not raised by this layer)
+    aeNoSound = 37,  // only decoding streams on the "no sound" device (not raised by this layer)
+    aeFileForm = 41, // the file's format is not recognised
+    aeSpeaker = 42,  // channel count not supported
+    aeCodec = 44,    // no codec for the file
     aeUnknown = -1,
 };
 

@@ -22,8 +22,7 @@ namespace {
 // its content is not something we can read.
 int mapOpenError(int averr)
 {
-    if (averr == AVERROR(ENOENT) || averr == AVERROR(EACCES) || averr == AVERROR(EISDIR) ||
-        averr == AVERROR(EPERM))
+    if (averr == AVERROR(ENOENT) || averr == AVERROR(EACCES) || averr == AVERROR(EISDIR) || averr == AVERROR(EPERM))
         return aeFileOpen;
     if (averr == AVERROR(ENOMEM))
         return aeMemory;
@@ -84,14 +83,14 @@ struct DecodeStream::Private {
     int swrInRate = 0;
     int swrInFormat = -1;
 
-    QByteArray pending;      // decoded, not yet delivered
+    QByteArray pending; // decoded, not yet delivered
     qsizetype pendingPos = 0;
     qint64 position = 0;
     qint64 sourceFrames = 0; // length of the source in sample frames (source rate)
     qint64 length = 0;       // in output bytes
     bool started = false;
-    bool drained = false;    // decoder flushed
-    bool finished = false;   // decoder and resampler flushed
+    bool drained = false;  // decoder flushed
+    bool finished = false; // decoder and resampler flushed
     AudioEncoder *encoder = nullptr;
 
     ~Private()
@@ -105,9 +104,8 @@ struct DecodeStream::Private {
 
     void computeLength()
     {
-        const qint64 frames = source.rate > 0
-            ? av_rescale_rnd(sourceFrames, output.rate, source.rate, AV_ROUND_NEAR_INF)
-            : 0;
+        const qint64 frames =
+            source.rate > 0 ? av_rescale_rnd(sourceFrames, output.rate, source.rate, AV_ROUND_NEAR_INF) : 0;
         length = frames * output.BlockAlign();
     }
 
@@ -147,8 +145,8 @@ struct DecodeStream::Private {
         av_channel_layout_default(&outLayout, output.channels);
         SwrContext *s = nullptr;
         int r = swr_alloc_set_opts2(&s, &outLayout, AV_SAMPLE_FMT_S16, output.rate,
-                                    const_cast<AVChannelLayout *>(&inLayout),
-                                    static_cast<AVSampleFormat>(inFormat), inRate, 0, nullptr);
+                                    const_cast<AVChannelLayout *>(&inLayout), static_cast<AVSampleFormat>(inFormat),
+                                    inRate, 0, nullptr);
         av_channel_layout_uninit(&outLayout);
         if (r < 0 || !s)
             return false;
@@ -190,12 +188,12 @@ struct DecodeStream::Private {
     {
         AVChannelLayout layout{};
         if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || f->ch_layout.nb_channels <= 0)
-            av_channel_layout_default(&layout, f->ch_layout.nb_channels > 0 ? f->ch_layout.nb_channels
-                                                                         : source.channels);
+            av_channel_layout_default(&layout,
+                                      f->ch_layout.nb_channels > 0 ? f->ch_layout.nb_channels : source.channels);
         else
             av_channel_layout_copy(&layout, &f->ch_layout);
-        const bool same = swr && av_channel_layout_compare(&layout, &swrInLayout) == 0 &&
-                          f->sample_rate == swrInRate && f->format == swrInFormat;
+        const bool same = swr && av_channel_layout_compare(&layout, &swrInLayout) == 0 && f->sample_rate == swrInRate &&
+                          f->format == swrInFormat;
         if (!same) {
             // The source changed its format mid-way (chained streams): keep what the
             // old setup still holds, then go on with a new one.

@@ -12,8 +12,8 @@ extern "C" {
 
 namespace {
 // The usual bitrates of the format; the encoder decides which it accepts.
-const int kCandidateBitrates[] = {24000, 32000, 40000, 48000, 64000, 80000, 96000,
-                                   128000, 160000, 192000, 256000, 320000};
+const int kCandidateBitrates[] = {24000, 32000,  40000,  48000,  64000,  80000,
+                                  96000, 128000, 160000, 192000, 256000, 320000};
 
 struct CodecCtx {
     AVCodecContext *ctx = nullptr;
@@ -98,8 +98,7 @@ struct WmaWriter::Private {
             if (av_audio_fifo_read(fifo, reinterpret_cast<void **>(frame->data), have) != have)
                 return false;
             if (have < frameSize) // the last frame is padded with silence
-                av_samples_set_silence(frame->data, have, frameSize - have, format.channels,
-                                       codec.ctx->sample_fmt);
+                av_samples_set_silence(frame->data, have, frameSize - have, format.channels, codec.ctx->sample_fmt);
             frame->pts = pts;
             pts += frameSize;
             if (avcodec_send_frame(codec.ctx, frame) < 0 || !drainPackets())
@@ -164,8 +163,8 @@ std::unique_ptr<WmaWriter> WmaWriter::Open(int ARate, int AChannels, bool ACBR, 
     p.stream->time_base = AVRational{1, ARate};
     AVChannelLayout layout{};
     av_channel_layout_default(&layout, AChannels);
-    const int r = swr_alloc_set_opts2(&p.swr, &layout, AV_SAMPLE_FMT_FLTP, ARate, &layout,
-                                      AV_SAMPLE_FMT_S16, ARate, 0, nullptr);
+    const int r =
+        swr_alloc_set_opts2(&p.swr, &layout, AV_SAMPLE_FMT_FLTP, ARate, &layout, AV_SAMPLE_FMT_S16, ARate, 0, nullptr);
     av_channel_layout_uninit(&layout);
     if (r < 0 || swr_init(p.swr) < 0) {
         AudioLibrary::SetLastError(aeMemory);

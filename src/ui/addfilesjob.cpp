@@ -6,8 +6,7 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
-TAddFilesJob::TAddFilesJob(const QStringList &AItems, bool ADropRules, const QString &AAudioFilter,
-                           QObject *AParent)
+TAddFilesJob::TAddFilesJob(const QStringList &AItems, bool ADropRules, const QString &AAudioFilter, QObject *AParent)
     : QThread(AParent), FItems(AItems), FDropRules(ADropRules), FAudioFilter(AAudioFilter)
 {
 }
@@ -20,12 +19,12 @@ TAddFilesJob::~TAddFilesJob()
 
 bool TAddFilesJob::IsAcceptedAudioFile(const QString &AFilename)
 {
-    static const QStringList accepted{QStringLiteral("WAV"), QStringLiteral("WAVE"), QStringLiteral("MP3"),
-                                      QStringLiteral("MP2"), QStringLiteral("MPC"),  QStringLiteral("MP+"),
-                                      QStringLiteral("OGG"), QStringLiteral("WMA"),  QStringLiteral("M4A"),
-                                      QStringLiteral("M4P"), QStringLiteral("MP4"),  QStringLiteral("M4B"),
-                                      QStringLiteral("FLAC"), QStringLiteral("FLA"), QStringLiteral("APE"),
-                                      QStringLiteral("AAC"), QStringLiteral("WV"),   QStringLiteral("WVC")};
+    static const QStringList accepted{QStringLiteral("WAV"),  QStringLiteral("WAVE"), QStringLiteral("MP3"),
+                                      QStringLiteral("MP2"),  QStringLiteral("MPC"),  QStringLiteral("MP+"),
+                                      QStringLiteral("OGG"),  QStringLiteral("WMA"),  QStringLiteral("M4A"),
+                                      QStringLiteral("M4P"),  QStringLiteral("MP4"),  QStringLiteral("M4B"),
+                                      QStringLiteral("FLAC"), QStringLiteral("FLA"),  QStringLiteral("APE"),
+                                      QStringLiteral("AAC"),  QStringLiteral("WV"),   QStringLiteral("WVC")};
     return accepted.contains(QFileInfo(AFilename).suffix().toUpper());
 }
 

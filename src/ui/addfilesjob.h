@@ -18,8 +18,7 @@ public:
     // ADropRules: the items were dropped from the file manager: a folder is
     // scanned recursively for audio files, a file is taken only with an
     // accepted audio extension, anything else is skipped.
-    TAddFilesJob(const QStringList &AItems, bool ADropRules, const QString &AAudioFilter,
-                 QObject *AParent = nullptr);
+    TAddFilesJob(const QStringList &AItems, bool ADropRules, const QString &AAudioFilter, QObject *AParent = nullptr);
     ~TAddFilesJob() override;
 
     // Asks the job to stop after the file at hand.

@@ -5,8 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-TGradientPanel::TGradientPanel(QWidget *AParent)
-    : QWidget(AParent)
+TGradientPanel::TGradientPanel(QWidget *AParent) : QWidget(AParent)
 {
     SetColors(TTavloStyle::GradientTop(), TTavloStyle::GradientBottom(), TTavloStyle::HeaderTextColor());
 }

@@ -2,10 +2,7 @@
 
 #include <QDir>
 
-TLanguageListModel::TLanguageListModel(QObject *AParent)
-    : QAbstractListModel(AParent)
-{
-}
+TLanguageListModel::TLanguageListModel(QObject *AParent) : QAbstractListModel(AParent) {}
 
 void TLanguageListModel::SetFiles(const QList<TLanguageFileInfo> &AFiles)
 {
@@ -38,8 +35,7 @@ QVariant TLanguageListModel::headerData(int ASection, Qt::Orientation AOrientati
     return QVariant();
 }
 
-bool TLanguageListModel::setHeaderData(int ASection, Qt::Orientation AOrientation, const QVariant &AValue,
-                                       int ARole)
+bool TLanguageListModel::setHeaderData(int ASection, Qt::Orientation AOrientation, const QVariant &AValue, int ARole)
 {
     if (ASection != 0 || AOrientation != Qt::Horizontal || (ARole != Qt::DisplayRole && ARole != Qt::EditRole))
         return false;

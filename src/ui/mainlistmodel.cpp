@@ -7,8 +7,7 @@
 
 #include <algorithm>
 
-TMainListModel::TMainListModel(QObject *AParent)
-    : QAbstractTableModel(AParent)
+TMainListModel::TMainListModel(QObject *AParent) : QAbstractTableModel(AParent)
 {
     for (int i = 0; i < colCount; ++i)
         FHeaders << QString();
@@ -90,7 +89,7 @@ QVariant TMainListModel::data(const QModelIndex &AIndex, int ARole) const
         return AIndex.column() == colFilename ? QVariant(e.Filename) : QVariant();
     case Qt::BackgroundRole:
         return AIndex.row() % 2 == 0 || AIndex.column() == FSortColumn ? TTavloStyle::AlternateRowColor()
-                                                                        : TTavloStyle::WindowColor();
+                                                                       : TTavloStyle::WindowColor();
     case Qt::ForegroundRole:
         return TTavloStyle::ListTextColor();
     case Qt::TextAlignmentRole:
@@ -115,8 +114,8 @@ QVariant TMainListModel::headerData(int ASection, Qt::Orientation AOrientation, 
 
 bool TMainListModel::setHeaderData(int ASection, Qt::Orientation AOrientation, const QVariant &AValue, int ARole)
 {
-    if (AOrientation != Qt::Horizontal || ASection < 0 || ASection >= colCount
-        || (ARole != Qt::DisplayRole && ARole != Qt::EditRole))
+    if (AOrientation != Qt::Horizontal || ASection < 0 || ASection >= colCount ||
+        (ARole != Qt::DisplayRole && ARole != Qt::EditRole))
         return false;
     FHeaders[ASection] = AValue.toString();
     emit headerDataChanged(AOrientation, ASection, ASection);
@@ -125,8 +124,7 @@ bool TMainListModel::setHeaderData(int ASection, Qt::Orientation AOrientation, c
 
 Qt::ItemFlags TMainListModel::flags(const QModelIndex &AIndex) const
 {
-    return AIndex.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren
-                            : Qt::ItemIsEnabled;
+    return AIndex.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren : Qt::ItemIsEnabled;
 }
 
 bool TMainListModel::removeRows(int ARow, int ACount, const QModelIndex &AParent)

@@ -72,9 +72,8 @@ TOptionsForm::TOptionsForm(QWidget *AParent, std::function<void(QWidget *)> AChe
 
 QString TOptionsForm::VersionText()
 {
-    return Format(QStringLiteral("%d.%d.%d  (Build %d)"),
-                  {TPlixGlobal::VersionMajor(), TPlixGlobal::VersionMinor(), TPlixGlobal::VersionRelease(),
-                   TPlixGlobal::VersionBuild()});
+    return Format(QStringLiteral("%d.%d.%d  (Build %d)"), {TPlixGlobal::VersionMajor(), TPlixGlobal::VersionMinor(),
+                                                           TPlixGlobal::VersionRelease(), TPlixGlobal::VersionBuild()});
 }
 
 QString TOptionsForm::ActiveLanguageName()
@@ -112,8 +111,8 @@ void TOptionsForm::ChangeLanguageButtonClick()
     QString file = g->Reg()->GetString(QStringLiteral("ActiveLanguage"));
     QString description;
     if (TSaveWizardTemplateDialogForm::LoadWizardTemplate(TSaveWizardTemplateDialogForm::ttTranslation, file,
-                                                          description, TPlixGlobal::GetLanguagePath(), this)
-        != QDialog::Accepted)
+                                                          description, TPlixGlobal::GetLanguagePath(),
+                                                          this) != QDialog::Accepted)
         return;
     g->Reg()->SetString(QStringLiteral("ActiveLanguage"), file);
     g->SetNeedsRestart(true);

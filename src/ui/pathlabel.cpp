@@ -1,7 +1,6 @@
 #include "pathlabel.h"
 
-TPathLabel::TPathLabel(QWidget *AParent)
-    : QLabel(AParent)
+TPathLabel::TPathLabel(QWidget *AParent) : QLabel(AParent)
 {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }

@@ -11,8 +11,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-TPlixBaseForm::TPlixBaseForm(QWidget *AParent, const QString &AName)
-    : QDialog(AParent)
+TPlixBaseForm::TPlixBaseForm(QWidget *AParent, const QString &AName) : QDialog(AParent)
 {
     setObjectName(AName);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

@@ -6,10 +6,10 @@
 #include "i18n/texts.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -49,8 +49,8 @@ bool TPlixDialogs::ShowBox(QWidget *AParent, TBoxKind AKind, const QString &ATex
         QMessageBox::information(AParent, title, AText);
         return true;
     case TBoxKind::bkConfirmation:
-        return QMessageBox::question(AParent, title, AText, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-            == QMessageBox::Yes;
+        return QMessageBox::question(AParent, title, AText, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+               QMessageBox::Yes;
     }
     return false;
 }

@@ -37,8 +37,8 @@ public:
     // Hooks (tests); an empty hook shows the real dialog.
     using TMessageHook = std::function<bool(TBoxKind, const QString &)>;
     using TOpenHook = std::function<QStringList(const QString &AFilter)>;
-    using TSaveHook = std::function<QString(const QString &ADefaultName, const QString &ADefaultExt,
-                                            const QString &AFilter)>;
+    using TSaveHook =
+        std::function<QString(const QString &ADefaultName, const QString &ADefaultExt, const QString &AFilter)>;
     using TExecHook = std::function<int(QDialog *)>;
     static void SetMessageHook(TMessageHook AHook);
     static void SetOpenHook(TOpenHook AHook);

@@ -14,8 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TPlixSummaryForm::TPlixSummaryForm(QWidget *AParent)
-    : TPlixBaseForm(AParent, QStringLiteral("PlixSummaryForm"))
+TPlixSummaryForm::TPlixSummaryForm(QWidget *AParent) : TPlixBaseForm(AParent, QStringLiteral("PlixSummaryForm"))
 {
     FResultLabel = new QLabel(this);
     FResultLabel->setObjectName(QStringLiteral("ResultLabel"));
@@ -93,8 +92,8 @@ void TPlixSummaryForm::OpenFolderButtonClick()
     TPlixGlobal::ExploreFolder(FResultFolder);
 }
 
-void TPlixSummaryForm::ShowSummary(QWidget *AOwner, const QString &AResultFilename, int ACount,
-                                   bool APostAnalysed, bool AAnalysisOK, bool ACueFile, const QString &ATagProblem)
+void TPlixSummaryForm::ShowSummary(QWidget *AOwner, const QString &AResultFilename, int ACount, bool APostAnalysed,
+                                   bool AAnalysisOK, bool ACueFile, const QString &ATagProblem)
 {
     TPlixSummaryForm form(AOwner);
     form.SetResultFilename(AResultFilename);

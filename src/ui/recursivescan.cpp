@@ -57,15 +57,14 @@ void TRecursiveScan::AddSingleDirectory(const QString &APath, const QString &AFi
     FFilter = AFilter.toUpper();
     if (!AFilter.contains(QLatin1Char(';')))
         return;
-    const QFileInfoList entries
-        = QDir(APath).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    const QFileInfoList entries = QDir(APath).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     for (const QString &pattern : Patterns(AFilter)) {
         const QString wanted = QFileInfo(pattern).suffix();
         for (const QFileInfo &entry : entries) {
             if (Cancelled())
                 return;
-            if (entry.size() > 0 && !wanted.isEmpty()
-                && (wanted == QLatin1String("*") || entry.suffix().toUpper() == wanted))
+            if (entry.size() > 0 && !wanted.isEmpty() &&
+                (wanted == QLatin1String("*") || entry.suffix().toUpper() == wanted))
                 FFileList << entry.absoluteFilePath();
         }
     }

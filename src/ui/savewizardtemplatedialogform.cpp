@@ -6,8 +6,8 @@
 #include "languagelistmodel.h"
 #include "plixdialogs.h"
 
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeView>

@@ -10,8 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-TSmallProgressForm::TSmallProgressForm(QWidget *AOwner)
-    : QDialog(AOwner)
+TSmallProgressForm::TSmallProgressForm(QWidget *AOwner) : QDialog(AOwner)
 {
     setObjectName(QStringLiteral("SmallProgressForm"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

@@ -142,9 +142,8 @@ void TTagPanel::TitleEditExit(QLineEdit *AEdit)
 bool TTagPanel::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
     // Leaving an edit, but not for a moment (its own context menu, another window).
-    if (AEvent->type() == QEvent::FocusOut
-        && static_cast<QFocusEvent *>(AEvent)->reason() != Qt::PopupFocusReason
-        && static_cast<QFocusEvent *>(AEvent)->reason() != Qt::ActiveWindowFocusReason) {
+    if (AEvent->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(AEvent)->reason() != Qt::PopupFocusReason &&
+        static_cast<QFocusEvent *>(AEvent)->reason() != Qt::ActiveWindowFocusReason) {
         for (QLineEdit *edit : {FTitleEdit, FArtistEdit, FAlbumEdit, FGenreEdit, FCommentEdit})
             if (AWatched == edit)
                 TitleEditExit(edit);

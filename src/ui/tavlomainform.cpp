@@ -9,10 +9,10 @@
 #include "gradientpanel.h"
 #include "i18n/orsktranslationengine.h"
 #include "i18n/texts.h"
-#include "join/encodersettings.h"
 #include "join/encoderpresets.h"
-#include "join/outputformat.h"
+#include "join/encodersettings.h"
 #include "join/joincommand.h"
+#include "join/outputformat.h"
 #include "mainlistmodel.h"
 #include "optionsform.h"
 #include "platform/audiolibrary.h"
@@ -48,7 +48,6 @@
 #include <map>
 
 namespace {
-
 
 TOrskRegistryUnit *reg()
 {
@@ -86,7 +85,6 @@ QLabel *panelCaption(const char *AName, QWidget *AParent)
     layout->addWidget(label);
     return label;
 }
-
 
 } // namespace
 
@@ -179,16 +177,14 @@ void TTavloMainForm::CreateActions()
          QKeySequence(Qt::CTRL | Qt::Key_P), nullptr},
         {&T::FOptionsAction, "OptionsAction", "preferences-system", QStyle::SP_FileDialogDetailedView,
          QKeySequence(Qt::CTRL | Qt::Key_O), &T::OptionsActionExecute},
-        {&T::FWebsiteAction, "WebsiteAction", "internet-web-browser", QStyle::SP_DriveNetIcon, QKeySequence(),
-         nullptr},
+        {&T::FWebsiteAction, "WebsiteAction", "internet-web-browser", QStyle::SP_DriveNetIcon, QKeySequence(), nullptr},
         {&T::FSelectAllAction, "SelectAllAction", "edit-select-all", QStyle::SP_DialogApplyButton, QKeySequence(),
          nullptr},
-        {&T::FClearSelectionAction, "ClearSelectionAction", "edit-clear", QStyle::SP_DialogResetButton,
-         QKeySequence(), nullptr},
+        {&T::FClearSelectionAction, "ClearSelectionAction", "edit-clear", QStyle::SP_DialogResetButton, QKeySequence(),
+         nullptr},
         {&T::FMoveUpAction, "MoveUpAction", "go-up", QStyle::SP_ArrowUp, QKeySequence(), nullptr},
         {&T::FMoveDownAction, "MoveDownAction", "go-down", QStyle::SP_ArrowDown, QKeySequence(), nullptr},
-        {&T::FJoinAction, "JoinAction", "media-record", QStyle::SP_MediaPlay, QKeySequence(),
-         &T::JoinActionExecute},
+        {&T::FJoinAction, "JoinAction", "media-record", QStyle::SP_MediaPlay, QKeySequence(), &T::JoinActionExecute},
         {&T::FEncoderOptionsAction, "EncoderOptionsAction", "configure", QStyle::SP_FileDialogDetailedView,
          QKeySequence(), &T::EncoderOptionsActionExecute},
         {&T::FStopThreadAction, "StopThreadAction", "process-stop", QStyle::SP_BrowserStop, QKeySequence(),
@@ -421,8 +417,8 @@ void TTavloMainForm::InitAudioLibrary()
 {
     FAudioLibraryReady = AudioLibrary::Init();
     if (!FAudioLibraryReady)
-        TPlixDialogs::ShowError(this, QStringLiteral("Could not start the audio library. Error: ")
-                                          + Format(QStringLiteral("%d"), {AudioLibrary::LastError()}));
+        TPlixDialogs::ShowError(this, QStringLiteral("Could not start the audio library. Error: ") +
+                                          Format(QStringLiteral("%d"), {AudioLibrary::LastError()}));
 }
 
 // --- state of the actions and the header line ----------------------------------
@@ -462,7 +458,8 @@ QString TTavloMainForm::AllAudioFilesFilter() const
 {
     const TPlixGlobal *g = PlixGlobal();
     return g && g->Session() ? g->Session()->AllAudioFilesFilter()
-                             : reg() ? reg()->GetString(QStringLiteral("AddFolderFormats")) : QString();
+           : reg()           ? reg()->GetString(QStringLiteral("AddFolderFormats"))
+                             : QString();
 }
 
 bool TTavloMainForm::AddItems(const QStringList &AItems, bool ADropRules, int AInsertAfter)
@@ -496,15 +493,15 @@ bool TTavloMainForm::AddItems(const QStringList &AItems, bool ADropRules, int AI
     progress.ActivateFilename(false);
     progress.SetParams(0, 0, QString(), QString());
     connect(&progress, &TSmallProgressForm::CancelClicked, &guard, [&job] { job.Cancel(); });
-    connect(&job, &TAddFilesJob::Progress, &guard,
-            [&progress](int ACurrent, int AMax, const QString &AFile) {
-                // While folders are scanned the count is not known yet.
-                if (AMax <= 0)
-                    progress.SetParams(0, 0, QString());
-                else
-                    progress.SetParams(ACurrent + 1, AMax, Format(Text(TMiscText::FileOfFiles), {qMin(ACurrent + 1, AMax), AMax}));
-                progress.SetFilename(AFile);
-            });
+    connect(&job, &TAddFilesJob::Progress, &guard, [&progress](int ACurrent, int AMax, const QString &AFile) {
+        // While folders are scanned the count is not known yet.
+        if (AMax <= 0)
+            progress.SetParams(0, 0, QString());
+        else
+            progress.SetParams(ACurrent + 1, AMax,
+                               Format(Text(TMiscText::FileOfFiles), {qMin(ACurrent + 1, AMax), AMax}));
+        progress.SetFilename(AFile);
+    });
     QTimer showTimer;
     showTimer.setSingleShot(true);
     connect(&showTimer, &QTimer::timeout, &progress, &QWidget::show);
@@ -561,8 +558,8 @@ bool TTavloMainForm::eventFilter(QObject *AWatched, QEvent *AEvent)
 
 void TTavloMainForm::AddFilesActionExecute()
 {
-    const QStringList files
-        = TPlixDialogs::GetOpenFileNames(this, Text(TMiscText::AllSupportedAudioFiles) + QLatin1Char('|') + AllAudioFilesFilter());
+    const QStringList files = TPlixDialogs::GetOpenFileNames(this, Text(TMiscText::AllSupportedAudioFiles) +
+                                                                       QLatin1Char('|') + AllAudioFilesFilter());
     AddItems(files, false);
 }
 
@@ -575,9 +572,7 @@ void TTavloMainForm::AddFoldersActionExecute()
         AddItems(files, false);
 }
 
-void TTavloMainForm::DisplayDropIndexDebug(int)
-{
-}
+void TTavloMainForm::DisplayDropIndexDebug(int) {}
 
 void TTavloMainForm::OnFileDroppedStart(bool AInsertDrop, int ADropPosition)
 {
@@ -606,9 +601,7 @@ void TTavloMainForm::OnFileDroppedDone(int)
     QTimer::singleShot(0, this, [this, items, insertAfter] { AddItems(items, true, insertAfter); });
 }
 
-void TTavloMainForm::PendingRepaint()
-{
-}
+void TTavloMainForm::PendingRepaint() {}
 
 void TTavloMainForm::RemoveActionExecute()
 {
@@ -789,9 +782,9 @@ void TTavloMainForm::OnProgressChanged(const JoinProgressView &AView)
     FProgressForm->Apply(AView);
     // The window title stands in for the taskbar's progress.
     if (AView.TaskbarShown && AView.TaskbarMax > 0)
-        setWindowTitle(Format(QStringLiteral("%d%% - %s"),
-                              {static_cast<int>(RoundHalfEven(100.0 * AView.TaskbarPosition / AView.TaskbarMax)),
-                               FBaseTitle}));
+        setWindowTitle(
+            Format(QStringLiteral("%d%% - %s"),
+                   {static_cast<int>(RoundHalfEven(100.0 * AView.TaskbarPosition / AView.TaskbarMax)), FBaseTitle}));
 }
 
 void TTavloMainForm::OnProgressClosed()
@@ -833,9 +826,9 @@ bool TTavloMainForm::CreateResultCueSheet(const QString &AResultFilename)
     if (!FGenerateCueCheckBox->isChecked())
         return false;
     if (!FHooks.CreateResultCueSheet) {
-        TTavloLog::WriteLogEvent(Format(QStringLiteral("CUE sheet not written (no CUE writer yet): %s"),
-                                        {AResultFilename}),
-                                 TLogEventLevel::lelWarning);
+        TTavloLog::WriteLogEvent(
+            Format(QStringLiteral("CUE sheet not written (no CUE writer yet): %s"), {AResultFilename}),
+            TLogEventLevel::lelWarning);
         return false;
     }
     const TOrskRegistryUnit *r = reg();
@@ -884,8 +877,8 @@ void TTavloMainForm::RunFollowUpSteps(const QString &AResultFilename)
     QSet<QString> joined(FJoin->Rows.cbegin(), FJoin->Rows.cend());
     for (const TEncoderErrorItem &item : FJoin->LastErrorItems())
         joined.remove(item.Filename);
-    TPlixSummaryForm::ShowSummary(this, AResultFilename, static_cast<int>(joined.size()), analysis >= 0,
-                                  analysis == 0, cue, tagProblem);
+    TPlixSummaryForm::ShowSummary(this, AResultFilename, static_cast<int>(joined.size()), analysis >= 0, analysis == 0,
+                                  cue, tagProblem);
     emit JoinFollowUpDone();
 }
 
@@ -894,8 +887,8 @@ void TTavloMainForm::RunFollowUpSteps(const QString &AResultFilename)
 void TTavloMainForm::showEvent(QShowEvent *AEvent)
 {
     QMainWindow::showEvent(AEvent);
-    if (!FUpdateCheckDone && FHooks.CheckForUpdates && reg()
-        && reg()->GetBoolean(QStringLiteral("AutoCheckForUpdates"))) {
+    if (!FUpdateCheckDone && FHooks.CheckForUpdates && reg() &&
+        reg()->GetBoolean(QStringLiteral("AutoCheckForUpdates"))) {
         FUpdateCheckDone = true;
         QTimer::singleShot(0, this, [this] { FHooks.CheckForUpdates(this, true); });
     }
@@ -909,8 +902,9 @@ void TTavloMainForm::QuitWithoutAsking(int AExitCode)
     if (TPlixGlobal *global = PlixGlobal())
         global->StoreFormDimensions(this);
     if (FJoin->IsRunning()) {
-        connect(FJoin, &JoinCommand::JoinFinished, this, [AExitCode] { QCoreApplication::exit(AExitCode); },
-                Qt::QueuedConnection);
+        connect(
+            FJoin, &JoinCommand::JoinFinished, this, [AExitCode] { QCoreApplication::exit(AExitCode); },
+            Qt::QueuedConnection);
         FJoin->AbortJoin();
         return;
     }

@@ -38,7 +38,9 @@ TTavloMainFormHooks DefaultMainFormHooks()
     // The encoder settings dialogs, the folder dialog, the properties window,
     // the analyser window and the update check plug in here as they arrive.
     TTavloMainFormHooks hooks;
-    hooks.DoCapitalize = [](const QString &AText, bool AUse) { return TOrskSimpleCapitalizer::DoCapitalize(AText, AUse); };
+    hooks.DoCapitalize = [](const QString &AText, bool AUse) {
+        return TOrskSimpleCapitalizer::DoCapitalize(AText, AUse);
+    };
     hooks.WriteResultTags = [](const QString &AResultFilename, const TResultTagValues &ATags, QStringList *AErrors) {
         return WriteResultTags(AResultFilename, ATags, false, AErrors);
     };

@@ -20,8 +20,8 @@ public:
     static QColor PanelColor();        // background of side panels
     static QColor GradientTop();       // gradient header panels
     static QColor GradientBottom();
-    static QColor HeaderTextColor();   // text on a gradient panel
-    static QColor AccentColor();       // selection, default buttons
+    static QColor HeaderTextColor(); // text on a gradient panel
+    static QColor AccentColor();     // selection, default buttons
 
     // A theme icon by its freedesktop name, else Qt's standard picture.
     static QIcon Icon(const char *AThemeName, QStyle::StandardPixmap AFallback);

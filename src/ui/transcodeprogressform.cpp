@@ -15,8 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TTranscodeProgressForm::TTranscodeProgressForm(QWidget *AParent)
-    : QDialog(AParent)
+TTranscodeProgressForm::TTranscodeProgressForm(QWidget *AParent) : QDialog(AParent)
 {
     setObjectName(QStringLiteral("TranscodeProgressForm"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -122,11 +121,11 @@ void TTranscodeProgressForm::Apply(const JoinProgressView &AView)
         FProgressBar1->setRange(0, qMax(1, AView.OverallMax));
     FProgressBar1->setValue(qBound(0, AView.OverallBar, FProgressBar1->maximum()));
     FLabel2->setText(AView.OverallText);
-    for (QWidget *w : {static_cast<QWidget *>(FProgressBar1), static_cast<QWidget *>(FLabel1),
-                       static_cast<QWidget *>(FLabel2)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(FProgressBar1), static_cast<QWidget *>(FLabel1), static_cast<QWidget *>(FLabel2)})
         w->setVisible(AView.OverallVisible);
-    for (QWidget *w : {static_cast<QWidget *>(FProgressBar2), static_cast<QWidget *>(FLabel4),
-                       static_cast<QWidget *>(FLabel5)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(FProgressBar2), static_cast<QWidget *>(FLabel4), static_cast<QWidget *>(FLabel5)})
         w->setVisible(AView.FileVisible);
 }
 

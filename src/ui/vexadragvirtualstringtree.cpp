@@ -46,8 +46,7 @@ protected:
 
 } // namespace
 
-TVexaDragVirtualStringTree::TVexaDragVirtualStringTree(QWidget *AParent)
-    : QTreeView(AParent)
+TVexaDragVirtualStringTree::TVexaDragVirtualStringTree(QWidget *AParent) : QTreeView(AParent)
 {
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -197,8 +196,8 @@ void TVexaDragVirtualStringTree::DropFiles(const QStringList &AFiles, const QPoi
 {
     if (!FListener || AFiles.isEmpty())
         return;
-    if (AFiles.size() == 1 && QFileInfo(AFiles.constFirst()).suffix().compare(QLatin1String("gif"),
-                                                                              Qt::CaseInsensitive) == 0)
+    if (AFiles.size() == 1 &&
+        QFileInfo(AFiles.constFirst()).suffix().compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0)
         return;
     FNumberOfInvolvedFiles = static_cast<int>(AFiles.size());
     const QModelIndex target = indexAt(AViewPos);
@@ -224,8 +223,8 @@ void TVexaDragVirtualStringTree::mousePressEvent(QMouseEvent *AEvent)
     FPressPos = AEvent->position().toPoint();
     const QModelIndex hit = indexAt(FPressPos);
     FStartRow = hit.isValid() ? hit.row() : -1;
-    FPressedOnSelection = FDraggingAllowed && AEvent->button() == Qt::LeftButton && hit.isValid()
-        && AEvent->modifiers() == Qt::NoModifier && selectionModel()->isSelected(hit);
+    FPressedOnSelection = FDraggingAllowed && AEvent->button() == Qt::LeftButton && hit.isValid() &&
+                          AEvent->modifiers() == Qt::NoModifier && selectionModel()->isSelected(hit);
     if (FPressedOnSelection) {
         // Keep the selection: it may be dragged as a block. A plain click
         // selects the row alone when the button is released.
@@ -233,8 +232,8 @@ void TVexaDragVirtualStringTree::mousePressEvent(QMouseEvent *AEvent)
         return;
     }
     QTreeView::mousePressEvent(AEvent);
-    FPressedOnSelection = FDraggingAllowed && AEvent->button() == Qt::LeftButton && hit.isValid()
-        && AEvent->modifiers() == Qt::NoModifier;
+    FPressedOnSelection = FDraggingAllowed && AEvent->button() == Qt::LeftButton && hit.isValid() &&
+                          AEvent->modifiers() == Qt::NoModifier;
 }
 
 void TVexaDragVirtualStringTree::mouseMoveEvent(QMouseEvent *AEvent)
@@ -311,17 +310,15 @@ void TVexaDragVirtualStringTree::paintEvent(QPaintEvent *AEvent)
     captionFont.setPointSizeF(captionFont.pointSizeF() * 1.5);
     captionFont.setBold(true);
     const QFontMetrics captionMetrics(captionFont);
-    const QRect descBounds = fontMetrics().boundingRect(area, Qt::AlignHCenter | Qt::TextWordWrap,
-                                                        FEmptyDescription);
+    const QRect descBounds = fontMetrics().boundingRect(area, Qt::AlignHCenter | Qt::TextWordWrap, FEmptyDescription);
     const int total = captionMetrics.height() + 8 + descBounds.height();
     int y = area.center().y() - total / 2;
     painter.setPen(palette().color(QPalette::Disabled, QPalette::WindowText).darker(130));
     painter.setFont(captionFont);
-    painter.drawText(QRect(area.left(), y, area.width(), captionMetrics.height()), Qt::AlignHCenter,
-                     FEmptyCaption);
+    painter.drawText(QRect(area.left(), y, area.width(), captionMetrics.height()), Qt::AlignHCenter, FEmptyCaption);
     y += captionMetrics.height() + 8;
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::Disabled, QPalette::WindowText));
-    painter.drawText(QRect(area.left(), y, area.width(), descBounds.height()),
-                     Qt::AlignHCenter | Qt::TextWordWrap, FEmptyDescription);
+    painter.drawText(QRect(area.left(), y, area.width(), descBounds.height()), Qt::AlignHCenter | Qt::TextWordWrap,
+                     FEmptyDescription);
 }

@@ -67,7 +67,7 @@ void fuzzChecker(const QByteArray &ABytes)
         if (!file.open(QIODevice::WriteOnly) || file.write(ABytes) != ABytes.size())
             std::abort();
     }
-    static TMPEGCheckerObject checker;  // reused for every file, as one analysis thread does
+    static TMPEGCheckerObject checker; // reused for every file, as one analysis thread does
     TBitrateItem distribution;
     (void)checker.CheckMPEG(path, &distribution, false);
     if (checker.MPEGStart() < 0 || checker.MPEGStart() > checker.MPEGEnd() || checker.MPEGEnd() > ABytes.size()) {

@@ -2,8 +2,8 @@
 #include "analysertestutil.h"
 
 #include "analyser/mp3analyzethread.h"
-#include "analyser/mpegcheckerobject.h"
 #include "analyser/mpeganalyzerun.h"
+#include "analyser/mpegcheckerobject.h"
 #include "core/plixglobal.h"
 #include "core/plixsession.h"
 
@@ -82,7 +82,7 @@ TEST_F(AnalyserRunTest, EveryFileGetsItsResultAndTheRunGoesOn)
     ASSERT_GE(brokenNode.BRCIndex, 0);
     EXPECT_EQ(run.BitrateList().at(brokenNode.BRCIndex).NumberList.first().Number, 128);
     EXPECT_TRUE(run.Nodes().at(1).NullFile);
-    EXPECT_TRUE(run.Nodes().at(4).IsVBRButNotDetected);  // two bitrates: score 0, yet medium
+    EXPECT_TRUE(run.Nodes().at(4).IsVBRButNotDetected); // two bitrates: score 0, yet medium
     EXPECT_FALSE(run.Nodes().at(4).CBRButVBR);
 
     TIntegerList passFail;

@@ -42,8 +42,8 @@ TEST_F(CliAnalyseTest, JsonReportsAndExitStatus)
     ASSERT_TRUE(fixtures::writeFile(path("broken.mp3"), broken));
     QDir(dir.path()).mkdir(QStringLiteral("reports"));
 
-    testsupport::ToolResult r =
-        nimbal({"analyse", "--json", "--report", path("reports"), path("clean.mp3"), path("broken.mp3"), path("gone.mp3")});
+    testsupport::ToolResult r = nimbal(
+        {"analyse", "--json", "--report", path("reports"), path("clean.mp3"), path("broken.mp3"), path("gone.mp3")});
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
     const QJsonArray all = QJsonDocument::fromJson(r.out).array();
     ASSERT_EQ(all.size(), 3) << r.out.toStdString();
@@ -96,8 +96,8 @@ TEST_F(CliAnalyseTest, JoinWithAnalyse)
     if (!testsupport::haveTool(QStringLiteral("lame")))
         GTEST_SKIP() << "lame is not installed";
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(testsupport::writeWav(path(QStringLiteral("t%1.wav").arg(i)), testsupport::tonePcm(44100, 2, 1.0, i),
-                                          44100, 2));
+        ASSERT_TRUE(testsupport::writeWav(path(QStringLiteral("t%1.wav").arg(i)),
+                                          testsupport::tonePcm(44100, 2, 1.0, i), 44100, 2));
     testsupport::ToolResult r = nimbal({"join", "--analyse", "-o", path("out.mp3"), path("t0.wav"), path("t1.wav")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("analysis of")) << r.err.toStdString();

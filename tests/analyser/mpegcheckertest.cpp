@@ -30,7 +30,7 @@ struct TParsedLog {
     bool wellFormed = false;
     QStringList sections;
     QList<TSyncError> errors;
-    QMap<QString, QString> values;  // "Overview/Filename" -> value attribute
+    QMap<QString, QString> values; // "Overview/Filename" -> value attribute
 };
 
 TParsedLog parseLog(const QString &ALog)
@@ -46,13 +46,12 @@ TParsedLog parseLog(const QString &ALog)
             if (path.size() == 2)
                 log.sections << path.last();
             if (xml.attributes().hasAttribute(QStringLiteral("value")))
-                log.values[path.mid(1).join(QLatin1Char('/'))] = xml.attributes().value(QStringLiteral("value")).toString();
-            if (path.last() == QLatin1String("MPEGSyncError"))
-            {
+                log.values[path.mid(1).join(QLatin1Char('/'))] =
+                    xml.attributes().value(QStringLiteral("value")).toString();
+            if (path.last() == QLatin1String("MPEGSyncError")) {
                 current = TSyncError();
                 current.score = xml.attributes().value(QStringLiteral("score")).toString();
-            }
-            else if (path.last() == QLatin1String("Position"))
+            } else if (path.last() == QLatin1String("Position"))
                 current.position = xml.readElementText().toLongLong();
             else if (path.last() == QLatin1String("SyncNo"))
                 current.syncNo = xml.readElementText().toInt();
@@ -136,8 +135,8 @@ TEST_F(MPEGCheckerTest, DamagedLameFilesReportErrorsWhereTheDamageIs)
         GTEST_SKIP() << "lame is not installed";
     for (const char *mode : {"cbr", "vbr"}) {
         const QString clean = dir.filePath(QStringLiteral("%1.mp3").arg(mode));
-        ASSERT_TRUE(fixtures::lameMp3(clean, mode == QLatin1String("cbr") ? QStringList{"-b", "128"}
-                                                                           : QStringList{"-V", "2"}, 10.0));
+        ASSERT_TRUE(fixtures::lameMp3(
+            clean, mode == QLatin1String("cbr") ? QStringList{"-b", "128"} : QStringList{"-V", "2"}, 10.0));
         QByteArray data = fixtures::readFile(clean);
         // Each damage is longer than any frame, so it always breaks a header.
         const qint64 span = 1100;
@@ -150,9 +149,11 @@ TEST_F(MPEGCheckerTest, DamagedLameFilesReportErrorsWhereTheDamageIs)
         EXPECT_GE(log.errors.size(), damaged.size()) << mode;
         for (const qint64 at : damaged) {
             // Reported at the first broken header, which lies inside the damage.
-            EXPECT_TRUE(std::any_of(log.errors.cbegin(), log.errors.cend(), [&](const TSyncError &AError) {
-                return AError.position >= at + 4 && AError.position <= at + span + 4;
-            })) << mode << " " << at;
+            EXPECT_TRUE(std::any_of(log.errors.cbegin(), log.errors.cend(),
+                                    [&](const TSyncError &AError) {
+                                        return AError.position >= at + 4 && AError.position <= at + span + 4;
+                                    }))
+                << mode << " " << at;
         }
         EXPECT_EQ(checker.SyncErrors(), quint32(log.errors.size()));
         if (testsupport::haveTool(QStringLiteral("mp3val"))) {
@@ -163,9 +164,10 @@ TEST_F(MPEGCheckerTest, DamagedLameFilesReportErrorsWhereTheDamageIs)
             int found = 0;
             for (auto it = offsetRe.globalMatch(QString::fromUtf8(r.out)); it.hasNext(); ++found) {
                 const qint64 offset = it.next().captured(1).toLongLong(nullptr, 16);
-                EXPECT_TRUE(std::any_of(log.errors.cbegin(), log.errors.cend(), [&](const TSyncError &AError) {
-                    return qAbs(AError.position - offset) <= span;
-                })) << mode << " mp3val offset " << offset;
+                EXPECT_TRUE(
+                    std::any_of(log.errors.cbegin(), log.errors.cend(),
+                                [&](const TSyncError &AError) { return qAbs(AError.position - offset) <= span; }))
+                    << mode << " mp3val offset " << offset;
             }
             EXPECT_EQ(found, damaged.size()) << r.out.toStdString();
         }
@@ -274,7 +276,7 @@ TEST_F(MPEGCheckerTest, FirstFrameBehindTheAudioRange)
 TEST_F(MPEGCheckerTest, VaryingBitrateWithoutHeader)
 {
     const struct {
-        QList<int> bitrates;  // bitrate indexes, frames repeat them in turn
+        QList<int> bitrates; // bitrate indexes, frames repeat them in turn
         int frames;
         bool flagged;
         int score;
@@ -328,8 +330,8 @@ TEST_F(MPEGCheckerTest, XingHeaderChecks)
         int score;
     } cases[] = {
         {32, 200, false, false, 0},
-        {17, 200, true, false, 100},     // placed for mono
-        {32, 20000, false, true, 100},   // far more frames than the file holds
+        {17, 200, true, false, 100},   // placed for mono
+        {32, 20000, false, true, 100}, // far more frames than the file holds
     };
     for (const auto &c : cases) {
         check(write(QStringLiteral("x.mp3"), xing(c.offset, c.frames) + Frames(200)));
@@ -390,7 +392,8 @@ TEST_F(MPEGCheckerTest, BadFilesGetTheirOwnResult)
     EXPECT_EQ(log.values.value("Overview/Filename"), odd);
     EXPECT_EQ(log.values.value("Overview/Path"), dir.path() + QLatin1Char('/'));
     const QString script = log.values.value("Overview/FullFilename");
-    EXPECT_TRUE(script.contains(QLatin1String("it\\'s")) && script.contains(QLatin1String("\\(c\\)"))) << script.toStdString();
+    EXPECT_TRUE(script.contains(QLatin1String("it\\'s")) && script.contains(QLatin1String("\\(c\\)")))
+        << script.toStdString();
 }
 
 TEST_F(MPEGCheckerTest, BufferedReaderGivesTheFileBytes)

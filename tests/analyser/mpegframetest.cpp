@@ -54,7 +54,7 @@ QByteArray xingAt(int AOffset, const char *ATag = "Xing", bool APadded = false)
     QByteArray f = fixtures::frame(Layout(9, APadded), 0);
     const int at = 4 + AOffset + (APadded ? 1 : 0);
     f.replace(at, 4, ATag);
-    f.replace(at + 4, 4, be32(0xF));  // frames, bytes, TOC, quality
+    f.replace(at + 4, 4, be32(0xF)); // frames, bytes, TOC, quality
     f.replace(at + 8, 4, be32(1234));
     f.replace(at + 12, 4, be32(567890));
     f.replace(at + 116, 4, be32(57));
@@ -70,10 +70,10 @@ TEST(MPEGFrameTest, FrameLengthsOfBothReaders)
         bool padding;
         int length;
     } cases[] = {
-        {3, 1, 9, false, 417},  // MPEG 1 Layer III 128 kbit/s 44100 Hz
+        {3, 1, 9, false, 417}, // MPEG 1 Layer III 128 kbit/s 44100 Hz
         {3, 1, 9, true, 418},
-        {2, 2, 8, false, 417},  // MPEG 2 Layer II 64 kbit/s 22050 Hz
-        {2, 1, 8, false, 208},  // MPEG 2 Layer III 64 kbit/s 22050 Hz
+        {2, 2, 8, false, 417}, // MPEG 2 Layer II 64 kbit/s 22050 Hz
+        {2, 1, 8, false, 208}, // MPEG 2 Layer III 64 kbit/s 22050 Hz
     };
     for (const auto &c : cases) {
         fixtures::FrameSpec s;
@@ -102,11 +102,10 @@ TEST(MPEGFrameTest, XingHeaderPlaceAndInfoHeaders)
         bool found;
         bool misplaced;
     } cases[] = {
-        {32, "Xing", false, true, false},  // where MPEG 1 stereo puts it
-        {17, "Xing", false, true, true},   // placed for mono
-        {9, "Info", false, true, true},
-        {32, "Info", false, true, false},
-        {32, "Xing", true, true, false},   // a padded frame moves it by one byte
+        {32, "Xing", false, true, false}, // where MPEG 1 stereo puts it
+        {17, "Xing", false, true, true},  // placed for mono
+        {9, "Info", false, true, true},    {32, "Info", false, true, false},
+        {32, "Xing", true, true, false}, // a padded frame moves it by one byte
         {20, "Xing", false, false, false},
     };
     for (const auto &c : cases) {
@@ -135,15 +134,15 @@ TEST(MPEGFrameTest, LAMETagFieldsAndFragments)
     for (const auto &g : gains) {
         QByteArray f = xingAt(32);
         QByteArray lame = "LAME3.99r";
-        lame += char(0x12);                 // rev1, abr
-        lame += char(160);                  // lowpass 16000 Hz
+        lame += char(0x12); // rev1, abr
+        lame += char(160);  // lowpass 16000 Hz
         lame += QByteArray(8, '\0');
-        lame += char(0x30 | 2);             // nspsytune, nssafejoint, ATH 2
-        lame += char(128);                  // ABR target
-        lame += QByteArray("\x24\x00\x40", 3);  // delay 576, padding 64
-        lame += char((3 << 2) | (1 << 6));  // joint, 44.1 kHz
+        lame += char(0x30 | 2);                // nspsytune, nssafejoint, ATH 2
+        lame += char(128);                     // ABR target
+        lame += QByteArray("\x24\x00\x40", 3); // delay 576, padding 64
+        lame += char((3 << 2) | (1 << 6));     // joint, 44.1 kHz
         lame += char(g.gain);
-        lame += "\x08\x01";                 // DPL encoding, preset 1
+        lame += "\x08\x01"; // DPL encoding, preset 1
         lame += be32(99999) + QByteArray(4, '\0');
         f.replace(4 + 32 + 120, lame.size(), lame);
         const TMPEGFrame frame = readFirstFrame(f + Frames(2));
@@ -171,7 +170,7 @@ TEST(MPEGFrameTest, LAMETagFieldsAndFragments)
     const TMPEGFrame frame = readFirstFrame(f);
     AddLAMETagXML(frame, lines);
     AddXingTagXML(frame, lines);
-    AddVBRITagXML(frame, lines);  // no VBRI header: nothing
+    AddVBRITagXML(frame, lines); // no VBRI header: nothing
     EXPECT_EQ(lines.first(), QStringLiteral("<lame-tag>"));
     EXPECT_TRUE(lines.contains(QStringLiteral("<version value=\"LAME3.99r\"/>")));
     EXPECT_TRUE(lines.contains(QStringLiteral("<minimum-bitrate value=\"0\" is-abr=\"0\"/>")));
@@ -186,9 +185,9 @@ TEST(MPEGFrameTest, LAMETagVBRMethodNames)
 {
     // The low nibble of the byte behind the version string; the methods the tag
     // format leaves undefined stay "unknown".
-    const char *const names[16] = {"unknown", "cbr",     "abr",     "vbr old / vbr rh", "vbr mtrh", "vbr mt",
-                                   "unknown", "unknown", "cbr 2 pass", "abr 2 pass",    "unknown",  "unknown",
-                                   "unknown", "unknown", "unknown", "unknown"};
+    const char *const names[16] = {"unknown", "cbr",     "abr",        "vbr old / vbr rh", "vbr mtrh", "vbr mt",
+                                   "unknown", "unknown", "cbr 2 pass", "abr 2 pass",       "unknown",  "unknown",
+                                   "unknown", "unknown", "unknown",    "unknown"};
     for (int method = 0; method < 16; ++method) {
         QByteArray f = xingAt(32);
         f.replace(4 + 32 + 120, 10, QByteArray("LAME3.100") + char(method));
@@ -233,8 +232,8 @@ TEST(MPEGFrameTest, SummaryEncoderVendorAndSearchWindow)
         QByteArray vendor;
         const char *encoder;
     } vendors[] = {
-        {"LAME3.99", "LAME 3.99"},    {"LAME3.100", "LAME 3.100"}, {"LAME3.99r", "LAME 3.99"},
-        {"LAME3.99.5", "LAME 3.99"},  {"LAME3.98 ", "LAME 3.98"},  {"LAME3.9x", "LAME"},
+        {"LAME3.99", "LAME 3.99"},   {"LAME3.100", "LAME 3.100"}, {"LAME3.99r", "LAME 3.99"},
+        {"LAME3.99.5", "LAME 3.99"}, {"LAME3.98 ", "LAME 3.98"},  {"LAME3.9x", "LAME"},
         {"LAMEx.100", "LAME"},
     };
     for (const auto &v : vendors) {
@@ -259,8 +258,8 @@ TEST(MPEGFrameTest, SummaryEncoderVendorAndSearchWindow)
     EXPECT_EQ(start, 1729);
 
     // Zero bytes behind the tag are skipped; a lone first frame whose six bytes behind the header are zero is taken.
-    const QByteArray lone = fixtures::id3v2Tag(100) + QByteArray(5000, '\0') + fixtures::frame(Layout(), 0) +
-                            QByteArray(3000, char(0x11));
+    const QByteArray lone =
+        fixtures::id3v2Tag(100) + QByteArray(5000, '\0') + fixtures::frame(Layout(), 0) + QByteArray(3000, char(0x11));
     summary(lone, 100, false, &start);
     EXPECT_EQ(start, 5100);
 }

@@ -64,15 +64,15 @@ TEST_F(ReportTest, DamagedFileReportShowsItsSections)
     EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
 
     const QString text = rendered(html);
-    for (int index : {1, 2, 14, 30, 39, 44, 48})  // title, the sections
+    for (int index : {1, 2, 14, 30, 39, 44, 48}) // title, the sections
         EXPECT_TRUE(text.contains(label(index))) << label(index).toStdString();
-    EXPECT_FALSE(text.contains(label(31)));  // "No sync errors were found."
+    EXPECT_FALSE(text.contains(label(31))); // "No sync errors were found."
     EXPECT_TRUE(text.contains(QStringLiteral("broken & <odd> 'name'.mp3")));
     for (const int k : {30, 60, 90})
         EXPECT_TRUE(text.contains(QString::number(500 + k * 417 + 4))) << k;
     for (const char *severity : {"low", "medium"})
         EXPECT_TRUE(text.contains(QLatin1String(severity)));
-    EXPECT_TRUE(text.contains(QStringLiteral("100.00")));  // one bitrate holds every frame
+    EXPECT_TRUE(text.contains(QStringLiteral("100.00"))); // one bitrate holds every frame
 }
 
 TEST_F(ReportTest, LabelsComeFromLabelingWithEnglishForMissingOnes)
@@ -101,14 +101,14 @@ TEST_F(ReportTest, StylesheetCanNeitherReadElsewhereNorWrite)
     const QString secret = dir.filePath(QStringLiteral("secret.xml"));
     ASSERT_TRUE(fixtures::writeFile(secret, "<s>TOP-SECRET-MARKER</s>"));
     const QString written = dir.filePath(QStringLiteral("written.html"));
-    const QString hostile = QStringLiteral(
-        "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" "
-        "xmlns:exsl=\"http://exslt.org/common\" extension-element-prefixes=\"exsl\">"
-        "<xsl:template match=\"/\"><html><body>"
-        "<p>before</p><p><xsl:value-of select=\"document('%1')\"/></p>"
-        "<exsl:document href=\"%2\" method=\"html\"><p>written</p></exsl:document>"
-        "<p>after</p></body></html></xsl:template></xsl:stylesheet>")
-                                .arg(QUrl::fromLocalFile(secret).toString(), written);
+    const QString hostile =
+        QStringLiteral("<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" "
+                       "xmlns:exsl=\"http://exslt.org/common\" extension-element-prefixes=\"exsl\">"
+                       "<xsl:template match=\"/\"><html><body>"
+                       "<p>before</p><p><xsl:value-of select=\"document('%1')\"/></p>"
+                       "<exsl:document href=\"%2\" method=\"html\"><p>written</p></exsl:document>"
+                       "<p>after</p></body></html></xsl:template></xsl:stylesheet>")
+            .arg(QUrl::fromLocalFile(secret).toString(), written);
     ASSERT_TRUE(fixtures::writeFile(TPlixGlobal::GetTemplatePath() + QStringLiteral("mpega.xsl"), hostile.toUtf8()));
     const QString html = report(QStringLiteral("hostile.html"));
     if (!html.isEmpty()) {

@@ -21,8 +21,8 @@
 namespace {
 // The selector byte modulo the count picks the extension; scripts/fuzz-smoke.sh
 // uses these indices for its seeds.
-const char *const kExtensions[] = {".mp3", ".mp2", ".flac", ".ogg", ".mpc", ".wma", ".ape", ".aac",
-                                   ".ID32", ".m4a", ".L3",  ".wav", ".wv",  ".ID31"};
+const char *const kExtensions[] = {".mp3", ".mp2",  ".flac", ".ogg", ".mpc", ".wma", ".ape",
+                                   ".aac", ".ID32", ".m4a",  ".L3",  ".wav", ".wv",  ".ID31"};
 
 QTemporaryDir &workDir()
 {
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         TVexaAudioFile audio;
         const bool loaded = quick ? audio.LoadFilePropertiesFromFile(path) : audio.LoadFromFile(path, false);
         if (!loaded)
-            std::abort();  // the file exists and is readable
+            std::abort(); // the file exists and is readable
         // Positions must stay inside the file.
         if (audio.AudioStartPosition() < 0 || audio.AudioEndPosition() > static_cast<qint64>(size) ||
             audio.AudioEndPosition() < audio.AudioStartPosition())

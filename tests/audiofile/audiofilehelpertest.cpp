@@ -12,8 +12,8 @@ TEST(AudioFileHelper, TrackTexts)
         const char *text;
         qint32 current;
         qint32 total;
-    } splits[] = {{"", -1, -1},       {"3", 3, -1},  {"3/12", 3, 12}, {"/12", -1, 12},
-                  {"a/b", -1, -1},    {"07", 7, -1}, {"3/", 3, -1},   {" 4/5", 4, 5}};
+    } splits[] = {{"", -1, -1},    {"3", 3, -1},  {"3/12", 3, 12}, {"/12", -1, 12},
+                  {"a/b", -1, -1}, {"07", 7, -1}, {"3/", 3, -1},   {" 4/5", 4, 5}};
     for (const auto &s : splits) {
         const TVexaAudioFileTrackRecord t = TVexaAudioFileHelper::SplitTrack(QString::fromLatin1(s.text));
         EXPECT_EQ(t.Current, s.current) << s.text;
@@ -68,8 +68,10 @@ TEST(AudioFileHelper, ListsAndFeaturedArtists)
         const char *text;
         const char *command;
         const char *artist;
-    } cases[] = {{"Someone", "feat.", "Someone"}, {"with|Someone", "with", "Someone"},
-                 {"with|", "", ""},                {"", "", ""},
+    } cases[] = {{"Someone", "feat.", "Someone"},
+                 {"with|Someone", "with", "Someone"},
+                 {"with|", "", ""},
+                 {"", "", ""},
                  {"a|b|c", "a", "b|c"}};
     for (const auto &c : cases) {
         const TVexaFeaturedArtistRecord r = TVexaAudioFileHelper::SplitFeaturedArtist(QString::fromLatin1(c.text));

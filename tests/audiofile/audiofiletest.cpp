@@ -27,8 +27,8 @@ namespace {
 
 // A file built as [ID3v2][audio][APEv2][Lyrics3v2][ID3v1] with known places.
 struct Layout {
-    int id3v2 = 0;    // size of the ID3v2 tag, 0 for none
-    int ape = 0;      // 0 none, 1 with header, 2 without header
+    int id3v2 = 0; // size of the ID3v2 tag, 0 for none
+    int ape = 0;   // 0 none, 1 with header, 2 without header
     bool lyrics = false;
     bool id3v1 = false;
 
@@ -42,7 +42,11 @@ struct Layout {
     std::string name() const
     {
         return QStringLiteral("id3v2=%1 ape=%2 lyrics=%3 id3v1=%4")
-            .arg(id3v2).arg(ape).arg(lyrics).arg(id3v1).toStdString();
+            .arg(id3v2)
+            .arg(ape)
+            .arg(lyrics)
+            .arg(id3v1)
+            .toStdString();
     }
 };
 
@@ -139,15 +143,14 @@ TEST(AudioFileTypes, ByExtension)
     const struct {
         const char *name;
         TVexaAudioFileFileTypes type;
-    } cases[] = {{"a.mp3", aftMPEG},       {"a.Mp3", aftMPEG},        {"a.MP2", aftMPEG},
-                 {"a.mpc", aftMPEGPlus},   {"a.mp+", aftMPEGPlus},    {"a.wma", aftWMA},
-                 {"a.ape", aftMonkey},     {"a.flac", aftFLAC},       {"a.fla", aftFLAC},
-                 {"a.ogg", aftOGG},        {"a.id32", aftID3v2Cache}, {"a.L3", aftLyrics3Cache},
-                 {"a.m4b", aftM4A},        {"a.mp4", aftM4A},         {"a.m4a", aftM4A},
-                 {"a.m4p", aftM4A},        {"a.aac", aftAAC},         {"a.wav", aftWAVE},
-                 {"a.wave", aftWAVE},      {"a.wv", aftWavePack},     {"a.WVC", aftWavePack},
-                 {"a.ID31", aftUnknown},   {"a.L32", aftUnknown},     {"mp3", aftUnknown},
-                 {"dir.mp3/file", aftUnknown}};
+    } cases[] = {
+        {"a.mp3", aftMPEG},          {"a.Mp3", aftMPEG},     {"a.MP2", aftMPEG},        {"a.mpc", aftMPEGPlus},
+        {"a.mp+", aftMPEGPlus},      {"a.wma", aftWMA},      {"a.ape", aftMonkey},      {"a.flac", aftFLAC},
+        {"a.fla", aftFLAC},          {"a.ogg", aftOGG},      {"a.id32", aftID3v2Cache}, {"a.L3", aftLyrics3Cache},
+        {"a.m4b", aftM4A},           {"a.mp4", aftM4A},      {"a.m4a", aftM4A},         {"a.m4p", aftM4A},
+        {"a.aac", aftAAC},           {"a.wav", aftWAVE},     {"a.wave", aftWAVE},       {"a.wv", aftWavePack},
+        {"a.WVC", aftWavePack},      {"a.ID31", aftUnknown}, {"a.L32", aftUnknown},     {"mp3", aftUnknown},
+        {"dir.mp3/file", aftUnknown}};
     for (const auto &c : cases)
         EXPECT_EQ(TVexaAudioFile::FileTypeFromName(QString::fromLatin1(c.name)), c.type) << c.name;
 }
@@ -203,15 +206,15 @@ TEST_F(AudioFileTest, EachFileTypeReadsTheTagsItCarries)
         const char *ext;
         bool id3v2, id3v1, ape;
         quint8 present;
-        bool unknown;  // the unknown reader answered
+        bool unknown; // the unknown reader answered
     } cases[] = {
-        {"mp3", true, true, true, 11, false},   {"mp2", true, true, true, 11, false},
-        {"ape", true, true, true, 11, true},    {"wv", true, true, true, 11, true},
-        {"mpc", false, true, true, 9, true},    {"aac", false, true, true, 9, true},
-        {"flac", true, true, false, 2, true},   {"ogg", false, false, false, 0, true},
-        {"wma", false, false, false, 0, true},  {"m4a", false, false, false, 0, false},
-        {"wav", false, false, false, 0, true},  {"id32", true, false, false, 2, true},
-        {"L3", false, false, false, 0, true},   {"xyz", false, false, false, 0, true},
+        {"mp3", true, true, true, 11, false},  {"mp2", true, true, true, 11, false},
+        {"ape", true, true, true, 11, true},   {"wv", true, true, true, 11, true},
+        {"mpc", false, true, true, 9, true},   {"aac", false, true, true, 9, true},
+        {"flac", true, true, false, 2, true},  {"ogg", false, false, false, 0, true},
+        {"wma", false, false, false, 0, true}, {"m4a", false, false, false, 0, false},
+        {"wav", false, false, false, 0, true}, {"id32", true, false, false, 2, true},
+        {"L3", false, false, false, 0, true},  {"xyz", false, false, false, 0, true},
     };
     for (const auto &c : cases) {
         const QString file = make(QStringLiteral("typed.") + QLatin1String(c.ext), data);
@@ -235,7 +238,8 @@ TEST_F(AudioFileTest, EachFileTypeReadsTheTagsItCarries)
 TEST_F(AudioFileTest, ALeadingTagThatRunsIntoTheTrailingOnesLeavesNoAudio)
 {
     // The tag claims 1000 bytes; the ID3v1 tag begins at 940.
-    const QString file = make(QStringLiteral("overlap.mp3"), id3v2Tag(1000).left(900) + QByteArray(40, '\0') + id3v1Tag());
+    const QString file =
+        make(QStringLiteral("overlap.mp3"), id3v2Tag(1000).left(900) + QByteArray(40, '\0') + id3v1Tag());
     TVexaAudioFile audio;
     ASSERT_TRUE(audio.LoadFromFile(file));
     ASSERT_TRUE(audio.ID3v2Tag()->Exists());
@@ -258,8 +262,8 @@ TEST_F(AudioFileTest, ApplyTagsKeepsTheAudioBytes)
     const struct {
         const char *what;
         QString id3v2Cache, lyricsCache, id3v1Cache;
-        qint64 newID3v2;       // expected ID3v2 size afterwards
-        const char *id3v2Title;  // expected by an independent reader ("" = none)
+        qint64 newID3v2;        // expected ID3v2 size afterwards
+        const char *id3v2Title; // expected by an independent reader ("" = none)
         const char *id3v1Title;
         bool lyrics;
     } cases[] = {
@@ -272,7 +276,8 @@ TEST_F(AudioFileTest, ApplyTagsKeepsTheAudioBytes)
     };
     const bool mutagen = haveMutagen();
     for (const auto &c : cases) {
-        for (const Layout &l : {Layout{1000, 1, true, true}, Layout{1000, 2, false, true}, Layout{1000, 0, true, false}}) {
+        for (const Layout &l :
+             {Layout{1000, 1, true, true}, Layout{1000, 2, false, true}, Layout{1000, 0, true, false}}) {
             const QString file = make(QStringLiteral("apply.mp3"), l.build(sAudio));
             TVexaAudioFile audio;
             ASSERT_TRUE(audio.LoadFromFile(file));
@@ -319,7 +324,7 @@ TEST_F(AudioFileTest, ClearTagsKeepsTheAudioBytes)
     const Layout full{1000, 1, true, true};
     const struct {
         bool id3v2, id3v1, lyrics, ape;
-    } cases[] = {{true, true, true, true},   {true, false, false, false}, {false, true, false, false},
+    } cases[] = {{true, true, true, true},    {true, false, false, false}, {false, true, false, false},
                  {false, false, true, false}, {false, false, false, true}, {false, false, false, false},
                  {false, true, true, true}};
     for (const auto &c : cases) {
@@ -371,9 +376,7 @@ TEST_F(AudioFileTest, WritersLeaveTheOriginalWhenTheyMayNotWrite)
     file = make(QStringLiteral("full.mp3"), original);
     TVexaAudioFileHelper::SetFreeSpaceProbe([](const QString &) { return qint64(1000); });
     int asked = 0;
-    TVexaAudioFileHelper::SetMessageHandler([&](const QString &, bool) {
-        return ++asked < 3 ? drRetry : drAbort;
-    });
+    TVexaAudioFileHelper::SetMessageHandler([&](const QString &, bool) { return ++asked < 3 ? drRetry : drAbort; });
     {
         TVexaAudioFile audio;
         ASSERT_TRUE(audio.LoadFromFile(file));
@@ -454,7 +457,7 @@ TEST_F(AudioFileTest, BadInputNeverThrowsFromReaders)
     EXPECT_FALSE(audio.LoadFromFile(path(QStringLiteral("folder.mp3"))));
 
     QByteArray hugeID3 = id3v2Tag(100);
-    hugeID3[6] = 0x7F;  // a declared size far beyond the file
+    hugeID3[6] = 0x7F; // a declared size far beyond the file
     QByteArray hugeApe = apeTag();
     hugeApe[12 + 32 + 1 + 7 + 3 + 8] = char(0x7F);
     const QByteArray lyrics = QByteArray("garbage") + "999999LYRICS200";
@@ -465,7 +468,8 @@ TEST_F(AudioFileTest, BadInputNeverThrowsFromReaders)
         {QStringLiteral("hugeid3.mp3"), hugeID3 + sAudio.left(2000)},
         {QStringLiteral("truncated.mp3"), id3v2Tag(1000).left(500)},
         {QStringLiteral("apeonly.mp3"), apeTag()},
-        {QStringLiteral("hugeape.mp3"), sAudio.left(3000) + apeTag().left(32) + apeTag().mid(32, 20) + hugeApe.right(32)},
+        {QStringLiteral("hugeape.mp3"),
+         sAudio.left(3000) + apeTag().left(32) + apeTag().mid(32, 20) + hugeApe.right(32)},
         {QStringLiteral("lyrics.mp3"), lyrics},
         {QStringLiteral("v1only.mp3"), id3v1Tag()},
         {QStringLiteral("garbage.flac"), QByteArray(300, 'f')},

@@ -68,7 +68,7 @@ QByteArray xingFrame(const FrameSpec &s, qint32 frames, qint32 bytes, const QByt
     QByteArray f = frame(s, 0);
     const int at = s.version == 3 ? (s.mode == 3 ? 21 : 36) : (s.mode == 3 ? 13 : 21);
     f.replace(at, 4, "Xing");
-    f.replace(at + 4, 4, be32(3));  // frames and bytes fields present
+    f.replace(at + 4, 4, be32(3)); // frames and bytes fields present
     f.replace(at + 8, 4, be32(frames));
     f.replace(at + 12, 4, be32(bytes));
     f[at + 119] = char(57);

@@ -6,11 +6,11 @@
 namespace fixtures {
 
 struct FrameSpec {
-    int version = 3;       // 3 MPEG 1, 2 MPEG 2, 0 MPEG 2.5
-    int layer = 1;         // 1 Layer III, 2 Layer II, 3 Layer I
-    int bitrateIndex = 9;  // 128 kbit/s for MPEG 1 Layer III
+    int version = 3;      // 3 MPEG 1, 2 MPEG 2, 0 MPEG 2.5
+    int layer = 1;        // 1 Layer III, 2 Layer II, 3 Layer I
+    int bitrateIndex = 9; // 128 kbit/s for MPEG 1 Layer III
     int sampleRateIndex = 0;
-    int mode = 1;  // joint stereo
+    int mode = 1; // joint stereo
     bool padding = false;
     bool crc = false;
     bool copyright = false;

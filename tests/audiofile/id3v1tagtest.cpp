@@ -31,10 +31,10 @@ TEST(ID3v1Tag, ReadsVersionOneAndOnePointOne)
         qint32 track;
         int commentLength;
     } cases[] = {
-        {'x', 'y', "1.0", -1, 30},       // byte 28 set: 1.0, whatever byte 29 holds
+        {'x', 'y', "1.0", -1, 30}, // byte 28 set: 1.0, whatever byte 29 holds
         {'x', '\0', "1.0", -1, 29},
         {'\0', char(7), "1.1", 7, 28},
-        {'\0', char(255), "1.0", -1, 28},  // 255 means no track
+        {'\0', char(255), "1.0", -1, 28}, // 255 means no track
     };
     for (const auto &c : cases) {
         QByteArray tag = fixtures::id3v1Tag("T", -1, 17);
@@ -120,8 +120,8 @@ TEST(ID3v1Tag, WritesTheLayout)
 
 TEST(ID3v1Tag, AbsentOrShortInput)
 {
-    for (const QByteArray &data : {QByteArray(), QByteArray("TAG"), QByteArray(127, 'x'),
-                                   QByteArray(300, 'x'), QByteArray("TAG") + QByteArray(125, '\0')}) {
+    for (const QByteArray &data : {QByteArray(), QByteArray("TAG"), QByteArray(127, 'x'), QByteArray(300, 'x'),
+                                   QByteArray("TAG") + QByteArray(125, '\0')}) {
         TVexaID3v1Tag id3;
         load(id3, data);
         EXPECT_EQ(id3.Exists(), data.size() == 128);
@@ -143,10 +143,10 @@ TEST(GenreObject, Table)
     const struct {
         int index;
         const char *name;
-    } spots[] = {{0, "Blues"},         {17, "Rock"},        {40, "Alt. Rock"},    {81, "Folk/Rock"},
-                 {84, "Fast-Fusion"},  {85, "Bebop"},       {118, "Rythmic Soul"}, {123, "Acapella"},
-                 {132, "Brit Pop"},    {133, "General punk"}, {134, "Polsk punk"}, {145, "Anime"},
-                 {146, "JPop"},        {147, "Synthpop"}};
+    } spots[] = {{0, "Blues"},        {17, "Rock"},          {40, "Alt. Rock"},     {81, "Folk/Rock"},
+                 {84, "Fast-Fusion"}, {85, "Bebop"},         {118, "Rythmic Soul"}, {123, "Acapella"},
+                 {132, "Brit Pop"},   {133, "General punk"}, {134, "Polsk punk"},   {145, "Anime"},
+                 {146, "JPop"},       {147, "Synthpop"}};
     for (const auto &s : spots) {
         EXPECT_EQ(genres.GetGenre(s.index), QString::fromLatin1(s.name));
         EXPECT_EQ(genres.GetIndex(QString::fromLatin1(s.name).toUpper()), s.index);

@@ -1,7 +1,7 @@
 // The ID3v2 tag container and its frames: byte layouts,
 // repairs, conversions, writing, and agreement with independent taggers.
-#include "audiofile/id3v2/id3v2tagiterator.h"
 #include "audiofile/id3v2/id3v2taghelper.h"
+#include "audiofile/id3v2/id3v2tagiterator.h"
 #include "audiofile/id3v2/vexaaudiofileid3v2propertygetter.h"
 #include "audiofile/id3v2/vexaaudiofileid3v2tagclass.h"
 #include "audiofile/id3v2/vexaid3v2attachedpicturefield.h"
@@ -106,13 +106,15 @@ QByteArray picture(int n, char fill = 'p')
 
 bool haveMutagen()
 {
-    return testsupport::run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import mutagen")})
+    return testsupport::run(QStringLiteral("/usr/bin/python3"),
+                            {QStringLiteral("-c"), QStringLiteral("import mutagen")})
                .exitCode == 0;
 }
 
 QJsonObject python(const QString &script, const QStringList &args)
 {
-    const auto r = testsupport::run(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
+    const auto r =
+        testsupport::run(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     return QJsonDocument::fromJson(r.out).object();
 }
@@ -185,8 +187,8 @@ TEST(ID3v2Frames, TBPMRules)
     const struct {
         const char *in, *out;
         bool exists;
-    } cases[] = {{"128.5", "128", true}, {"12800", "128", true}, {"abc", "000", false}, {"96", "96", true},
-                 {"", "000", false}};
+    } cases[] = {
+        {"128.5", "128", true}, {"12800", "128", true}, {"abc", "000", false}, {"96", "96", true}, {"", "000", false}};
     for (const auto &c : cases) {
         TVexaID3v2TextField f(QByteArrayLiteral("TBPM"), QString());
         f.LoadFromData(char(0) + QByteArray(c.in), false);
@@ -206,7 +208,8 @@ TEST(ID3v2Frames, CommentLanguageAndUserTexts)
     t.SetUserText(QStringLiteral("#Nimbal2 AlbumID"), QStringLiteral("x"));
     t.SetUserText(QStringLiteral("Kept"), QStringLiteral("yes"));
     const QByteArray bytes = save(t);
-    EXPECT_TRUE(bytes.contains(QByteArray("COMM") + be32(10) + QByteArray(2, 0) + '\0' + "ENG" + QByteArray("d\0text", 6)));
+    EXPECT_TRUE(
+        bytes.contains(QByteArray("COMM") + be32(10) + QByteArray(2, 0) + '\0' + "ENG" + QByteArray("d\0text", 6)));
     EXPECT_FALSE(bytes.contains("#Nimbal Rating"));
     EXPECT_FALSE(bytes.contains("#Nimbal2 AlbumID"));
     EXPECT_TRUE(bytes.contains("Kept"));
@@ -253,7 +256,8 @@ TEST(ID3v2Frames, SaveUnicodeMode)
     pic->SetData(picture(100));
     t.AddTagItem(pic);
     const QByteArray bytes = save(t);
-    EXPECT_TRUE(bytes.contains(QByteArray("TIT2") + be32(9) + QByteArray(2, 0) + char(1) + utf16le(QStringLiteral("Abc"))));
+    EXPECT_TRUE(
+        bytes.contains(QByteArray("TIT2") + be32(9) + QByteArray(2, 0) + char(1) + utf16le(QStringLiteral("Abc"))));
     EXPECT_TRUE(bytes.contains(QByteArray("\0image/png\0\0desc\0", 17)));
     // Without the mode, a text the 8-bit code page cannot hold is still written
     // as UTF-16 (nothing lost); a Latin one as 8-bit text.
@@ -308,17 +312,31 @@ TEST(ID3v2Frames, SavePictureStaysInTheTemporaryFolder)
 
 TEST(ID3v2Tag, Version23DatesAndCompilation)
 {
-    auto t = load(tag(3, frame("TYER", QByteArray("\0" "1999", 5)) + frame("TCMP", QByteArray("\0" "1", 2))));
+    auto t = load(tag(3, frame("TYER", QByteArray("\0"
+                                                  "1999",
+                                                  5)) +
+                             frame("TCMP", QByteArray("\0"
+                                                      "1",
+                                                      2))));
     EXPECT_EQ(text(*t, "TDRC"), QStringLiteral("1999"));
     EXPECT_TRUE(t->ID3v2Iterator()->ContainsConvertedID3v23Tags());
     EXPECT_EQ(t->FindTextFrame("TCMP"), nullptr);
     ASSERT_NE(t->FindUserText(QStringLiteral("#Nimbal2 ReleaseType")), nullptr);
     EXPECT_EQ(t->FindUserText(QStringLiteral("#Nimbal2 ReleaseType"))->Content(), QStringLiteral("8"));
     const QByteArray saved = save(*t);
-    EXPECT_TRUE(saved.contains(frame("TCMP", QByteArray("\0" "1", 2))));
-    EXPECT_TRUE(saved.contains(frame("TYER", QByteArray("\0" "1999", 5))));
+    EXPECT_TRUE(saved.contains(frame("TCMP", QByteArray("\0"
+                                                        "1",
+                                                        2))));
+    EXPECT_TRUE(saved.contains(frame("TYER", QByteArray("\0"
+                                                        "1999",
+                                                        5))));
 
-    auto both = load(tag(3, frame("TDRC", QByteArray("\0" "2001", 5)) + frame("TYER", QByteArray("\0" "1999", 5))));
+    auto both = load(tag(3, frame("TDRC", QByteArray("\0"
+                                                     "2001",
+                                                     5)) +
+                                frame("TYER", QByteArray("\0"
+                                                         "1999",
+                                                         5))));
     EXPECT_EQ(text(*both, "TDRC"), QStringLiteral("2001"));
     EXPECT_EQ(both->TagList().size(), 1);
 }
@@ -327,11 +345,15 @@ TEST(ID3v2Tag, Version22)
 {
     const QByteArray pic64 = char(0) + QByteArray("PNG") + char(3) + '\0' + picture(58);
     const QByteArray pic200 = char(0) + QByteArray("JPG") + char(3) + "cover" + '\0' + picture(194);
-    const QByteArray bytes = tag(2, frame22("TT2", QByteArray("\0Title", 6)) + frame22("TP1", QByteArray("\0Artist", 7)) +
-                                        frame22("COM", QByteArray("\0engd\0comment", 13)) + frame22("PIC", pic64) +
-                                        frame22("PIC", pic200) + frame22("TCP", QByteArray("\0" "1", 2)) +
-                                        frame22("XYZ", QByteArray("zz")),
-                                    0, 100);
+    const QByteArray bytes =
+        tag(2,
+            frame22("TT2", QByteArray("\0Title", 6)) + frame22("TP1", QByteArray("\0Artist", 7)) +
+                frame22("COM", QByteArray("\0engd\0comment", 13)) + frame22("PIC", pic64) + frame22("PIC", pic200) +
+                frame22("TCP", QByteArray("\0"
+                                          "1",
+                                          2)) +
+                frame22("XYZ", QByteArray("zz")),
+            0, 100);
     auto t = load(bytes);
     EXPECT_EQ(t->GetVersion(), QStringLiteral("2.0"));
     EXPECT_EQ(text(*t, "TIT2"), QStringLiteral("Title"));
@@ -350,8 +372,12 @@ TEST(ID3v2Tag, Version22)
 
 TEST(ID3v2Tag, TrackDiscAndRatingConversions)
 {
-    auto t = load(tag(3, frame("TRCK", QByteArray("\0" "1-05", 5)) +
-                             frame("TXXX", QByteArray("\0#Nimbal2 Rating\0" "4", 18))));
+    auto t = load(tag(3, frame("TRCK", QByteArray("\0"
+                                                  "1-05",
+                                                  5)) +
+                             frame("TXXX", QByteArray("\0#Nimbal2 Rating\0"
+                                                      "4",
+                                                      18))));
     EXPECT_EQ(text(*t, "TRCK"), QStringLiteral("05"));
     EXPECT_EQ(text(*t, "TPOS"), QStringLiteral("1"));
     ASSERT_NE(t->FindUserText(QStringLiteral("#Nimbal Rating")), nullptr);
@@ -382,7 +408,7 @@ TEST(ID3v2Tag, EmptyTagPaddingAndDefaultMode)
 
     TVexaAudioFileID3v2TagClass padded;
     padded.SetPaddingSize(4096);
-    padded.SetTextFrame("TIT2", QString(989, QLatin1Char('x')));  // 1,000 bytes of frames
+    padded.SetTextFrame("TIT2", QString(989, QLatin1Char('x'))); // 1,000 bytes of frames
     const QByteArray bytes = save(padded);
     EXPECT_EQ(bytes.size(), 4106);
     EXPECT_EQ(TID3v2TagHelper::ReadSynchsafe(bytes.mid(6, 4)), 4096u);
@@ -391,12 +417,18 @@ TEST(ID3v2Tag, EmptyTagPaddingAndDefaultMode)
     date.SetTextFrame("TDRC", QStringLiteral("2001-05-12"));
     const QByteArray v23 = save(date);
     EXPECT_EQ(v23.at(3), 3);
-    EXPECT_TRUE(v23.contains(frame("TYER", QByteArray("\0" "2001-05-12", 11))));
+    EXPECT_TRUE(v23.contains(frame("TYER", QByteArray("\0"
+                                                      "2001-05-12",
+                                                      11))));
     date.SetID3v2TagModes(tmSaveID3v24);
     date.SetTextFrame("TDRC", QStringLiteral("2001-05-12"));
     const QByteArray v24 = save(date);
     EXPECT_EQ(v24.at(3), 4);
-    EXPECT_TRUE(v24.contains(frame("TDRC", QByteArray("\0" "2001-05-12", 11), 4)));
+    EXPECT_TRUE(v24.contains(frame("TDRC",
+                                   QByteArray("\0"
+                                              "2001-05-12",
+                                              11),
+                                   4)));
 }
 
 TEST(ID3v2Tag, EditingOperations)
@@ -404,7 +436,7 @@ TEST(ID3v2Tag, EditingOperations)
     TVexaAudioFileID3v2TagClass t;
     t.SetUserText(QStringLiteral("A"), QStringLiteral("1"));
     t.SetUserText(QStringLiteral("B"), QStringLiteral("2"));
-    EXPECT_TRUE(t.DeleteTXXXFrame(QStringLiteral("B")));  // the last frame of the list
+    EXPECT_TRUE(t.DeleteTXXXFrame(QStringLiteral("B"))); // the last frame of the list
     EXPECT_FALSE(t.DeleteTXXXFrame(QStringLiteral("b")));
     EXPECT_EQ(t.ID3v2Iterator()->TXXXCount(), 1);
     t.SetPCNT(-1);
@@ -439,9 +471,14 @@ TEST(ID3v2Tag, UnknownFramesKeptAndSavingIsStable)
     const QByteArray priv = QByteArray("owner\0", 6) + QByteArray::fromHex("00FF10203040");
     const QByteArray unknown = QByteArray::fromHex("0102030405FFFE");
     for (int major : {3, 4}) {
-        const QByteArray bytes = tag(major, frame("TIT2", QByteArray("\0Song", 5), major) +
-                                                frame("PRIV", priv, major) + frame("ABCD", unknown, major) +
-                                                frame("TDAT", QByteArray("\0" "0512", 5), major),
+        const QByteArray bytes = tag(major,
+                                     frame("TIT2", QByteArray("\0Song", 5), major) + frame("PRIV", priv, major) +
+                                         frame("ABCD", unknown, major) +
+                                         frame("TDAT",
+                                               QByteArray("\0"
+                                                          "0512",
+                                                          5),
+                                               major),
                                      0, 300);
         auto t = load(bytes, major == 4 ? TID3v2TagModes(tmSaveID3v24) : 0u);
         const QByteArray first = save(*t);
@@ -464,7 +501,8 @@ TEST(ID3v2Tag, Repairs)
     const QByteArray dli = frame("TENC", QByteArray(1, 0), 4, 0x20, 0x01) + frame("TIT2", QByteArray("\0Next", 5), 4);
     EXPECT_EQ(text(*load(tag(4, dli)), "TIT2"), QStringLiteral("Next"));
     // A frame that has only an ID.
-    EXPECT_EQ(text(*load(tag(3, QByteArray("TPE1") + frame("TIT2", QByteArray("\0X", 2)))), "TIT2"), QStringLiteral("X"));
+    EXPECT_EQ(text(*load(tag(3, QByteArray("TPE1") + frame("TIT2", QByteArray("\0X", 2)))), "TIT2"),
+              QStringLiteral("X"));
     // A 2-byte comment followed by a frame.
     EXPECT_EQ(text(*load(tag(3, QByteArray("COMM") + be32(2) + QByteArray(2, 0) + frame("TIT2", QByteArray("\0Y", 2)))),
                    "TIT2"),
@@ -475,8 +513,9 @@ TEST(ID3v2Tag, Repairs)
     // Extended header (2.3 and 2.4).
     EXPECT_EQ(text(*load(tag(3, be32(6) + QByteArray(6, 0) + frame("TIT2", QByteArray("\0E3", 3)), 0x40)), "TIT2"),
               QStringLiteral("E3"));
-    EXPECT_EQ(text(*load(tag(4, TID3v2TagHelper::WriteSynchsafe(6) + QByteArray("\1\0", 2) +
-                                    frame("TIT2", QByteArray("\0E4", 3), 4),
+    EXPECT_EQ(text(*load(tag(4,
+                             TID3v2TagHelper::WriteSynchsafe(6) + QByteArray("\1\0", 2) +
+                                 frame("TIT2", QByteArray("\0E4", 3), 4),
                              0x40)),
                    "TIT2"),
               QStringLiteral("E4"));
@@ -493,8 +532,16 @@ TEST(ID3v2Tag, ExtendedHeaderFlagWithoutExtendedHeader)
         const QByteArray frames = frame("TIT2", QByteArray("\0Title", 6), major) +
                                   frame("TPE1", QByteArray("\0Artist", 7), major) +
                                   frame("TALB", QByteArray("\0Album", 6), major) +
-                                  frame("TRCK", QByteArray("\0" "7", 2), major) +
-                                  frame(year, QByteArray("\0" "1999", 5), major) +
+                                  frame("TRCK",
+                                        QByteArray("\0"
+                                                   "7",
+                                                   2),
+                                        major) +
+                                  frame(year,
+                                        QByteArray("\0"
+                                                   "1999",
+                                                   5),
+                                        major) +
                                   frame("TCON", QByteArray("\0Jazz", 5), major);
         const QByteArray bytes = tag(major, frames, 0x40, 64);
         auto t = load(bytes, major == 4 ? TID3v2TagModes(tmSaveID3v24) : 0u);
@@ -538,9 +585,11 @@ TEST(ID3v2Tag, BadInputNeverCrashes)
         tag(3, QByteArray("TIT2") + be32(0xFFFFFFFF) + QByteArray(2, 0) + "abc"),
         tag(4, QByteArray("APIC") + QByteArray("\x7F\x7F\x7F\x7F", 4) + QByteArray(2, 0) + "\0image/png"),
         tag(3, frame("TIT2", QByteArray()) + frame("COMM", QByteArray()) + frame("APIC", QByteArray(40, 0))),
-        tag(3, frame("TXXX", QByteArray("\1\xFF\xFE" "a", 4)) + frame("COMM", QByteArray("\1eng\xFF", 5)) +
-                   frame("USLT", QByteArray("\2", 1)) + frame("POPM", QByteArray("abc", 3)) +
-                   frame("PCNT", QByteArray("\1", 1))),
+        tag(3, frame("TXXX", QByteArray("\1\xFF\xFE"
+                                        "a",
+                                        4)) +
+                   frame("COMM", QByteArray("\1eng\xFF", 5)) + frame("USLT", QByteArray("\2", 1)) +
+                   frame("POPM", QByteArray("abc", 3)) + frame("PCNT", QByteArray("\1", 1))),
         tag(3, frame("APIC", QByteArray("\0-->\0", 5) + QByteArray(40, '\xFF'))),
         tag(3, frame("APIC", QByteArray("\0\0a\0image/jpeg\0", 16) + QByteArray(60, '\xFF'))),
         tag(3, frame("TIT2", be32(1000000) + QByteArray(100, 'x'), 3, 0, 0x80)),
@@ -551,11 +600,12 @@ TEST(ID3v2Tag, BadInputNeverCrashes)
         tag(4, TID3v2TagHelper::WriteSynchsafe(0x0FFFFFFF) + QByteArray(10, 0), 0x40),
     };
     QRandomGenerator random(42);
-    const QByteArray base = tag(3, frame("TIT2", char(1) + utf16le(kUnicode)) +
-                                       frame("COMM", QByteArray("\0engd\0text", 10)) +
-                                       frame("APIC", QByteArray("\0image/png\0\3d\0", 14) + picture(80)) +
-                                       frame("TXXX", QByteArray("\0k\0v", 4)) + frame("POPM", QByteArray("e\0\xCC", 3)),
-                                   0, 20);
+    const QByteArray base =
+        tag(3,
+            frame("TIT2", char(1) + utf16le(kUnicode)) + frame("COMM", QByteArray("\0engd\0text", 10)) +
+                frame("APIC", QByteArray("\0image/png\0\3d\0", 14) + picture(80)) +
+                frame("TXXX", QByteArray("\0k\0v", 4)) + frame("POPM", QByteArray("e\0\xCC", 3)),
+            0, 20);
     for (int i = 0; i < 3000; ++i) {
         QByteArray mutated = base;
         const int edits = 1 + int(random.bounded(8));
@@ -570,7 +620,7 @@ TEST(ID3v2Tag, BadInputNeverCrashes)
             const QByteArray once = save(*t);
             EXPECT_EQ(save(*t), once);
             if (once.size() <= 10)
-                continue;  // nothing, or the bare header the facade deletes
+                continue; // nothing, or the bare header the facade deletes
             // Reloaded without the conversions after loading, which may go on
             // changing garbage (a track text "1-2-3" loses a part each time).
             auto again = load(once, modes | tmNoFrameConversion);
@@ -585,10 +635,9 @@ TEST(ID3v2Facade, CachePiecesAndQueries)
 {
     QTemporaryDir dir;
     const QString cache = dir.filePath(QStringLiteral("t.ID32"));
-    const QByteArray bytes = tag(3, frame("TIT2", QByteArray("\0T", 2)) +
-                                        frame("COMM", QByteArray("\0eng\0line1\r\nline2", 18)) +
-                                        frame("APIC", QByteArray("\0image/png\0\3\0", 13) + picture(80)) +
-                                        frame("PCNT", be32(7)));
+    const QByteArray bytes =
+        tag(3, frame("TIT2", QByteArray("\0T", 2)) + frame("COMM", QByteArray("\0eng\0line1\r\nline2", 18)) +
+                   frame("APIC", QByteArray("\0image/png\0\3\0", 13) + picture(80)) + frame("PCNT", be32(7)));
     ASSERT_TRUE(fixtures::writeFile(cache, bytes));
     TVexaAudioFile audio;
     ASSERT_TRUE(audio.LoadFromFile(cache));
@@ -704,7 +753,8 @@ TEST(ID3v2Interop, OurTagsReadByMutagenAndExiftool)
     for (const bool v24 : {false, true}) {
         for (const bool unicode : {false, true}) {
             TVexaAudioFileID3v2TagClass t;
-            t.SetID3v2TagModes((v24 ? TID3v2TagModes(tmSaveID3v24) : 0u) | (unicode ? TID3v2TagModes(tmSaveUnicode) : 0u));
+            t.SetID3v2TagModes((v24 ? TID3v2TagModes(tmSaveID3v24) : 0u) |
+                               (unicode ? TID3v2TagModes(tmSaveUnicode) : 0u));
             t.SetTextFrame("TIT2", kUnicode);
             t.SetTextFrame("TPE1", QStringLiteral("caf\u00E9"));
             t.SetTextFrame("TRCK", QStringLiteral("3/12"));
@@ -730,7 +780,8 @@ TEST(ID3v2Interop, OurTagsReadByMutagenAndExiftool)
             const std::string what = QStringLiteral("v24=%1 unicode=%2").arg(v24).arg(unicode).toStdString();
 
             const QJsonObject m = python(QString::fromLatin1(kMutagenRead), {path});
-            EXPECT_EQ(m[QStringLiteral("version")].toString(), v24 ? QStringLiteral("2.4") : QStringLiteral("2.3")) << what;
+            EXPECT_EQ(m[QStringLiteral("version")].toString(), v24 ? QStringLiteral("2.4") : QStringLiteral("2.3"))
+                << what;
             const QJsonObject f = m[QStringLiteral("frames")].toObject();
             const auto first = [&](const char *id) { return f[QLatin1String(id)].toArray().first().toString(); };
             EXPECT_EQ(first("TIT2"), kUnicode) << what;
@@ -744,7 +795,7 @@ TEST(ID3v2Interop, OurTagsReadByMutagenAndExiftool)
             EXPECT_EQ(first("WXXX"), QStringLiteral("site|http://example.com/")) << what;
             EXPECT_EQ(first("WOAR"), QStringLiteral("http://a.example/")) << what;
             EXPECT_EQ(first("PCNT"), QStringLiteral("12")) << what;
-            EXPECT_EQ(first("PRIV"), QStringLiteral("4 bytes")) << what;  // "owner", then 4 bytes of data
+            EXPECT_EQ(first("PRIV"), QStringLiteral("4 bytes")) << what; // "owner", then 4 bytes of data
             EXPECT_EQ(first("APIC"), QStringLiteral("image/png|3|front|300")) << what;
             EXPECT_EQ(f.size(), 13) << what;
 
@@ -793,7 +844,7 @@ TEST(ID3v2Interop, CorpusTagsLoadAndAgreeWithMutagen)
         const auto r = testsupport::run(QStringLiteral("/usr/bin/python3"),
                                         {QStringLiteral("-c"), QString::fromLatin1(kMutagenRead), file});
         if (r.exitCode != 0 || !t->Exists())
-            continue;  // mutagen cannot read it either, or the header is broken
+            continue; // mutagen cannot read it either, or the header is broken
         const QJsonObject frames = QJsonDocument::fromJson(r.out).object()[QStringLiteral("frames")].toObject();
         for (auto fr = frames.begin(); fr != frames.end(); ++fr) {
             const QByteArray id = fr.key().toLatin1();
@@ -803,7 +854,7 @@ TEST(ID3v2Interop, CorpusTagsLoadAndAgreeWithMutagen)
                 continue;
             const TVexaID3v2TextField *ours = t->FindTextFrame(id);
             if (!ours)
-                continue;  // dropped as damaged; fine
+                continue; // dropped as damaged; fine
             QString theirs = fr.value().toArray().first().toString();
             theirs.remove(QLatin1Char('/'));
             EXPECT_EQ(ours->Content(), TID3v2TagHelper::Trim(theirs)) << what << " " << id.constData();

@@ -26,10 +26,10 @@ QString nimbal()
 // ffprobe's format bit rate in kbit/s, or -1.
 double ffprobeBitrate(const QString &path)
 {
-    const auto r = testsupport::run(QStringLiteral("ffprobe"),
-                                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                     QStringLiteral("stream=bit_rate"), QStringLiteral("-of"),
-                                     QStringLiteral("default=nw=1:nk=1"), path});
+    const auto r =
+        testsupport::run(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
+                                                     QStringLiteral("-show_entries"), QStringLiteral("stream=bit_rate"),
+                                                     QStringLiteral("-of"), QStringLiteral("default=nw=1:nk=1"), path});
     bool ok = false;
     const double v = QString::fromUtf8(r.out).trimmed().toDouble(&ok);
     return ok ? v / 1000 : -1;
@@ -61,17 +61,21 @@ TEST(InfoCommand, ReportsPropertiesAndTagBlocksOfLameFiles)
             for (bool ape : {false, true})
                 for (bool lyrics : {false, true})
                     for (bool id3v1 : {false, true}) {
-                        const QByteArray data = (id3v2 ? id3v2Tag(id3v2) : QByteArray()) + audio +
-                                                (ape ? apeTag() : QByteArray()) +
-                                                (lyrics ? lyricsTag() : QByteArray()) +
-                                                (id3v1 ? id3v1Tag("Info v1", 9, 17) : QByteArray());
+                        const QByteArray data =
+                            (id3v2 ? id3v2Tag(id3v2) : QByteArray()) + audio + (ape ? apeTag() : QByteArray()) +
+                            (lyrics ? lyricsTag() : QByteArray()) + (id3v1 ? id3v1Tag("Info v1", 9, 17) : QByteArray());
                         const QString file = dir.filePath(QStringLiteral("tagged.mp3"));
                         ASSERT_TRUE(writeFile(file, data));
-                        const auto r = testsupport::run(nimbal(), {QStringLiteral("info"), QStringLiteral("--json"), file});
+                        const auto r =
+                            testsupport::run(nimbal(), {QStringLiteral("info"), QStringLiteral("--json"), file});
                         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
                         const QJsonObject info = QJsonDocument::fromJson(r.out).object();
                         const std::string what = QStringLiteral("vbr=%1 id3v2=%2 ape=%3 lyrics=%4 id3v1=%5")
-                                                     .arg(e.vbr).arg(id3v2).arg(ape).arg(lyrics).arg(id3v1)
+                                                     .arg(e.vbr)
+                                                     .arg(id3v2)
+                                                     .arg(ape)
+                                                     .arg(lyrics)
+                                                     .arg(id3v1)
                                                      .toStdString();
                         EXPECT_EQ(info[QStringLiteral("fileType")].toString(), QStringLiteral("MPEG")) << what;
                         EXPECT_TRUE(info[QStringLiteral("exists")].toBool()) << what;
@@ -90,8 +94,7 @@ TEST(InfoCommand, ReportsPropertiesAndTagBlocksOfLameFiles)
                         EXPECT_NEAR(info[QStringLiteral("bitrate")].toDouble(), probedBitrate, e.vbr ? 2.0 : 0.5)
                             << what;
                         // The encoder with its whole version (3.100 has three digits).
-                        EXPECT_EQ(info[QStringLiteral("profile")].toString(), QStringLiteral("LAME ") + lame)
-                            << what;
+                        EXPECT_EQ(info[QStringLiteral("profile")].toString(), QStringLiteral("LAME ") + lame) << what;
 
                         const QJsonObject tags = info[QStringLiteral("tags")].toObject();
                         EXPECT_EQ(tags.contains(QStringLiteral("ID3v2")), id3v2 > 0) << what;
@@ -104,7 +107,8 @@ TEST(InfoCommand, ReportsPropertiesAndTagBlocksOfLameFiles)
                             EXPECT_EQ(v1[QStringLiteral("version")].toString(), QStringLiteral("1.1"));
                             const QJsonArray frames = v1[QStringLiteral("frames")].toArray();
                             ASSERT_EQ(frames.size(), 7);
-                            EXPECT_EQ(frames[0].toObject()[QStringLiteral("text")].toString(), QStringLiteral("Info v1"));
+                            EXPECT_EQ(frames[0].toObject()[QStringLiteral("text")].toString(),
+                                      QStringLiteral("Info v1"));
                             EXPECT_EQ(frames[5].toObject()[QStringLiteral("text")].toString(), QStringLiteral("9"));
                             EXPECT_EQ(frames[6].toObject()[QStringLiteral("text")].toString(), QStringLiteral("Rock"));
                         }
@@ -127,7 +131,8 @@ TEST(InfoCommand, ExitStatusAndErrors)
     ASSERT_EQ(all.size(), 2);
     EXPECT_EQ(all[0].toObject()[QStringLiteral("fileType")].toString(), QStringLiteral("DB"));
     EXPECT_FALSE(all[0].toObject()[QStringLiteral("exists")].toBool());
-    EXPECT_EQ(all[1].toObject()[QStringLiteral("error")].toString(), QStringLiteral("File not found (%1)").arg(missing));
+    EXPECT_EQ(all[1].toObject()[QStringLiteral("error")].toString(),
+              QStringLiteral("File not found (%1)").arg(missing));
     EXPECT_TRUE(r.err.contains("File not found"));
 
     r = testsupport::run(nimbal(), {QStringLiteral("info"), missing});

@@ -63,13 +63,12 @@ QByteArray flacTone(double seconds)
 // ID3v2.3 with texts in both encodings, a comment and a replay gain user text.
 QByteArray id3v23Tag()
 {
-    const QByteArray frames =
-        id3v2Frame("TIT2", latin1Text("Sample title")) +
-        id3v2Frame("TPE1", utf16Text(QStringLiteral("S\u00E4mple \u00E4rtist \u03A9"))) +
-        id3v2Frame("TALB", latin1Text("Sample album")) + id3v2Frame("TRCK", latin1Text("3/12")) +
-        id3v2Frame("TYER", latin1Text("2004")) + id3v2Frame("TCON", latin1Text("Rock")) +
-        id3v2Frame("COMM", QByteArray("\0eng\0Made for the tests", 23)) +
-        id3v2Frame("TXXX", QByteArray("\0REPLAYGAIN_TRACK_GAIN\0-6.20 dB", 31));
+    const QByteArray frames = id3v2Frame("TIT2", latin1Text("Sample title")) +
+                              id3v2Frame("TPE1", utf16Text(QStringLiteral("S\u00E4mple \u00E4rtist \u03A9"))) +
+                              id3v2Frame("TALB", latin1Text("Sample album")) + id3v2Frame("TRCK", latin1Text("3/12")) +
+                              id3v2Frame("TYER", latin1Text("2004")) + id3v2Frame("TCON", latin1Text("Rock")) +
+                              id3v2Frame("COMM", QByteArray("\0eng\0Made for the tests", 23)) +
+                              id3v2Frame("TXXX", QByteArray("\0REPLAYGAIN_TRACK_GAIN\0-6.20 dB", 31));
     return id3v2TagOf(3, frames, 0, 200);
 }
 
@@ -87,7 +86,10 @@ QByteArray id3v24UnsynchronisedTag()
         unsynchronised("TALB", latin1Text("\xFF\xFF album")) +
         id3v2Frame("TPE1", synchsafe(quint32(artist.size())) + unsynchronise(artist), 4, 0, 0x03) +
         unsynchronised("TDRC", latin1Text("2011-03-04")) +
-        unsynchronised("APIC", QByteArray("\0image/jpeg\0\x03" "cover\0", 19) + jpegPicture());
+        unsynchronised("APIC", QByteArray("\0image/jpeg\0\x03"
+                                          "cover\0",
+                                          19) +
+                                   jpegPicture());
     return id3v2TagOf(4, frames, 0x80, 64);
 }
 
@@ -123,15 +125,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "make_fixtures: lame or flac failed\n");
         return 1;
     }
-    const bool ok =
-        write(folder, "id3v23-id3v1.mp3", id3v23Tag() + cbr + id3v1Tag("Sample v1 title", 3, 17)) &&
-        write(folder, "id3v24-unsync.mp3", id3v24UnsynchronisedTag() + cbr) &&
-        write(folder, "ape-lyrics3.mp3",
-              cbr + apeTag(true, "Title", "Sample APE title") + lyricsTag("Sample Lyrics3 title") +
-                  id3v1Tag("Sample v1 title", 5, 17)) &&
-        write(folder, "vbr-xing.mp3", id3v2Tag(256, "VBR sample") + vbr) &&
-        // Cut inside the last frame, as a download that broke off.
-        write(folder, "truncated.mp3", id3v2Tag(128, "Truncated sample") + cbr.left(cbr.size() - 100)) &&
-        write(folder, "tone.flac", flac);
+    const bool ok = write(folder, "id3v23-id3v1.mp3", id3v23Tag() + cbr + id3v1Tag("Sample v1 title", 3, 17)) &&
+                    write(folder, "id3v24-unsync.mp3", id3v24UnsynchronisedTag() + cbr) &&
+                    write(folder, "ape-lyrics3.mp3",
+                          cbr + apeTag(true, "Title", "Sample APE title") + lyricsTag("Sample Lyrics3 title") +
+                              id3v1Tag("Sample v1 title", 5, 17)) &&
+                    write(folder, "vbr-xing.mp3", id3v2Tag(256, "VBR sample") + vbr) &&
+                    // Cut inside the last frame, as a download that broke off.
+                    write(folder, "truncated.mp3", id3v2Tag(128, "Truncated sample") + cbr.left(cbr.size() - 100)) &&
+                    write(folder, "tone.flac", flac);
     return ok ? 0 : 1;
 }

@@ -38,16 +38,16 @@ QByteArray frames(const FrameSpec &layout, int count)
 
 TEST(MPEGFile, XingHeaderGivesFrameCountDurationAndVBR)
 {
-    const FrameSpec layout;  // MPEG 1 Layer III, 44100 Hz, 128 kbit/s
+    const FrameSpec layout; // MPEG 1 Layer III, 44100 Hz, 128 kbit/s
     TVexaAudioFileMPEGFile reader;
     load(reader, xingFrame(layout, 1000, 1000 * 417, "") + frames(layout, 20));
     ASSERT_TRUE(reader.Exists());
-    EXPECT_EQ(reader.Duration(), 26u);  // 1000 * 1152 / 44100 = 26.12
+    EXPECT_EQ(reader.Duration(), 26u); // 1000 * 1152 / 44100 = 26.12
     EXPECT_TRUE(reader.IsVBR());
-    EXPECT_EQ(reader.Bitrate(), 128u);  // (417 - 0) * 44100 / 144 / 1000 = 127.7
+    EXPECT_EQ(reader.Bitrate(), 128u); // (417 - 0) * 44100 / 144 / 1000 = 127.7
     EXPECT_EQ(reader.Version(), QStringLiteral("MPEG 1 (Layer III)"));
     EXPECT_EQ(reader.SampleRate(), 44100u);
-    EXPECT_EQ(reader.Channels(), 1);  // the channel-mode index (joint stereo)
+    EXPECT_EQ(reader.Channels(), 1); // the channel-mode index (joint stereo)
     EXPECT_EQ(reader.BitsPerSample(), 16u);
     EXPECT_EQ(reader.GetFileType(), QStringLiteral("MPEG"));
 }
@@ -61,7 +61,7 @@ TEST(MPEGFile, ConstantBitrateDurationCountsFromTheTagToTheEnd)
     load(reader, data, 1000);
     ASSERT_TRUE(reader.Exists());
     EXPECT_EQ(reader.Frame().Position, 0);
-    EXPECT_EQ(reader.Duration(), 62u);  // 999,000 * 8 / 128 / 1000 = 62.4
+    EXPECT_EQ(reader.Duration(), 62u); // 999,000 * 8 / 128 / 1000 = 62.4
     EXPECT_EQ(reader.Bitrate(), 128u);
     EXPECT_FALSE(reader.IsVBR());
     EXPECT_EQ(reader.FileSize(), 1000000);
@@ -204,7 +204,7 @@ TEST(MPEGFile, GarbageNeverCrashes)
         QByteArray b(int(random.bounded(1, 9000)), '\0');
         for (char &c : b)
             c = char(random.bounded(256));
-        if (i % 3 == 0)  // sprinkle plausible headers
+        if (i % 3 == 0) // sprinkle plausible headers
             for (int k = 0; k < b.size() - 4; k += int(random.bounded(50, 500)))
                 b.replace(k, 4, frameHeader(FrameSpec()));
         inputs << b;
@@ -236,15 +236,23 @@ TEST(MPEGFile, LameFilesAgreeWithAnIndependentReader)
         int channels;
         double seconds;
         bool vbr;
-        int bitrate;  // 0: not checked exactly
+        int bitrate; // 0: not checked exactly
     } cases[] = {
         {{QStringLiteral("-b"), QStringLiteral("128")}, 44100, 2, 7.3, false, 128},
-        {{QStringLiteral("-b"), QStringLiteral("64"), QStringLiteral("-m"), QStringLiteral("m")}, 22050, 1, 5.6,
-         false, 64},
+        {{QStringLiteral("-b"), QStringLiteral("64"), QStringLiteral("-m"), QStringLiteral("m")},
+         22050,
+         1,
+         5.6,
+         false,
+         64},
         {{QStringLiteral("-b"), QStringLiteral("32")}, 8000, 1, 4.2, false, 32},
         {{QStringLiteral("-V"), QStringLiteral("2")}, 44100, 2, 6.4, true, 0},
-        {{QStringLiteral("--abr"), QStringLiteral("96"), QStringLiteral("--resample"), QStringLiteral("48")}, 48000, 2,
-         3.5, true, 0},
+        {{QStringLiteral("--abr"), QStringLiteral("96"), QStringLiteral("--resample"), QStringLiteral("48")},
+         48000,
+         2,
+         3.5,
+         true,
+         0},
     };
     int n = 0;
     for (const auto &c : cases) {
@@ -261,7 +269,7 @@ TEST(MPEGFile, LameFilesAgreeWithAnIndependentReader)
         EXPECT_TRUE(mpeg->ProfileName().startsWith(QStringLiteral("LAME"))) << mpeg->ProfileName().toStdString();
         if (c.bitrate)
             EXPECT_EQ(mpeg->Bitrate(), quint32(c.bitrate));
-        else  // the mean rate from the Xing header against the file's own mean
+        else // the mean rate from the Xing header against the file's own mean
             EXPECT_NEAR(mpeg->Bitrate(), QFileInfo(path).size() * 8 / probed / 1000, 8);
     }
 }

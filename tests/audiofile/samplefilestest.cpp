@@ -50,12 +50,12 @@ TEST(SampleFiles, ID3v23BeforeAndID3v1BehindTheAudio)
     expectLameStream(audio, false);
     const TVexaAudioFileID3v2TagClass &id3v2 = *audio.ID3v2Tag();
     EXPECT_EQ(id3v2.GetVersion(), QStringLiteral("3.0"));
-    EXPECT_EQ(id3v2.GetSize(), 418);  // frames and 200 bytes of padding
+    EXPECT_EQ(id3v2.GetSize(), 418); // frames and 200 bytes of padding
     EXPECT_EQ(audio.GetTitle(), QStringLiteral("Sample title"));
-    EXPECT_EQ(audio.GetArtist(), QStringLiteral("S\u00E4mple \u00E4rtist \u03A9"));  // UTF-16
+    EXPECT_EQ(audio.GetArtist(), QStringLiteral("S\u00E4mple \u00E4rtist \u03A9")); // UTF-16
     EXPECT_EQ(audio.GetAlbum(), QStringLiteral("Sample album"));
     EXPECT_EQ(audio.GetCurrentTrack(), 3);
-    EXPECT_EQ(audio.GetRecordingDate().Year, 2004);  // "TYER", read as "TDRC"
+    EXPECT_EQ(audio.GetRecordingDate().Year, 2004); // "TYER", read as "TDRC"
     EXPECT_EQ(audio.GetFirstNativeComment(), QStringLiteral("Made for the tests"));
     ASSERT_NE(id3v2.FindUserText(QStringLiteral("REPLAYGAIN_TRACK_GAIN")), nullptr);
     EXPECT_EQ(id3v2.FindUserText(QStringLiteral("REPLAYGAIN_TRACK_GAIN"))->Content(), QStringLiteral("-6.20 dB"));
@@ -116,7 +116,7 @@ TEST(SampleFiles, VBRWithXingHeaderBehindID3v2)
     expectLameStream(audio, true);
     const TVexaAudioFileMPEGFile &mpeg = *audio.MPEGObject();
     EXPECT_EQ(mpeg.VBR().ID, QByteArray("Xing"));
-    EXPECT_GT(mpeg.VBR().Frames, 30);  // a second of 1,152-sample frames
+    EXPECT_GT(mpeg.VBR().Frames, 30); // a second of 1,152-sample frames
     EXPECT_TRUE(mpeg.ProfileName().startsWith(QLatin1String("LAME"))) << mpeg.ProfileName().toStdString();
     EXPECT_EQ(audio.AudioStartPosition(), 256);
     EXPECT_EQ(audio.AudioEndPosition(), sizeOf("vbr-xing.mp3"));

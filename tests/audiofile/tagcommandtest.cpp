@@ -17,7 +17,10 @@ using namespace fixtures;
 
 namespace {
 
-QString nimbal() { return testsupport::binDir() + QStringLiteral("/nimbal"); }
+QString nimbal()
+{
+    return testsupport::binDir() + QStringLiteral("/nimbal");
+}
 
 // Runs nimbal with a private data folder, so the real home is never touched.
 testsupport::ToolResult runNimbal(const QTemporaryDir &ADir, const QStringList &AArgs)

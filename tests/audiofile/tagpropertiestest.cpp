@@ -11,8 +11,8 @@
 #include "audiofile/id3v2/vexaid3v2popmfield.h"
 #include "audiofile/id3v2/vexaid3v2textfield.h"
 #include "audiofile/id3v2/vexaid3v2txxxwxxxfield.h"
-#include "audiofile/vexaaudiofilehelper.h"
 #include "audiofile/vexaaudiofile.h"
+#include "audiofile/vexaaudiofilehelper.h"
 #include "audiofile/vexatagvaluechooser.h"
 
 #include <QLocale>
@@ -98,12 +98,12 @@ TEST(TagValueChoice, OrderAmongTheFormatsByFileType)
     c.Tags[tkLyrics3v2] = nullptr;
     EXPECT_EQ(chooseTitle(c), QStringLiteral("id3v1"));
 
-    c.FileType = aftMPEGPlus;  // APEv2, then ID3v1: the ID3v2 title takes no part
+    c.FileType = aftMPEGPlus; // APEv2, then ID3v1: the ID3v2 title takes no part
     c.Tags[tkID3v2] = &id3v2;
     EXPECT_EQ(chooseTitle(c), QStringLiteral("id3v1"));
     c.FileType = aftFLAC;
     EXPECT_EQ(chooseTitle(c), QStringLiteral("vorbis"));
-    c.FileType = aftWMA;  // no ASF tag: nothing
+    c.FileType = aftWMA; // no ASF tag: nothing
     EXPECT_EQ(chooseTitle(c), QString());
     c.FileType = aftUnknown;
     EXPECT_EQ(chooseTitle(c), QString());
@@ -126,7 +126,7 @@ TEST(TagValueChoice, IntegersAndTheID3v1Track)
     EXPECT_EQ(track(), 5);
     c.Tags[tkAPEv2] = &ape;
     EXPECT_EQ(track(), 7);
-    c.FileType = aftOGG;  // the ID3v1 track does not take part
+    c.FileType = aftOGG; // the ID3v1 track does not take part
     EXPECT_EQ(track(), -1);
 }
 
@@ -134,14 +134,13 @@ TEST(RatingScale, SnapsEveryValueToTheNearestStep)
 {
     const struct {
         int in, out;
-    } cases[] = {
-        // Values up to five below a step go one step higher (so 200 gives 229).
-        {0, 0},     {1, 25},    {20, 25},   {21, 51},   {24, 51},   {25, 25},   {26, 51},   {46, 51},
-        {47, 76},   {51, 51},   {52, 76},   {71, 76},   {72, 102},  {76, 76},   {77, 102},  {97, 102},
-        {98, 127},  {102, 102}, {103, 127}, {122, 127}, {123, 153}, {127, 127}, {128, 153}, {148, 153},
-        {149, 178}, {153, 153}, {154, 178}, {173, 178}, {174, 204}, {178, 178}, {179, 204}, {199, 204},
-        {200, 229}, {203, 229}, {204, 204}, {205, 229}, {224, 229}, {225, 255}, {228, 255}, {229, 229},
-        {230, 255}, {255, 255}};
+    } cases[] = {// Values up to five below a step go one step higher (so 200 gives 229).
+                 {0, 0},     {1, 25},    {20, 25},   {21, 51},   {24, 51},   {25, 25},   {26, 51},
+                 {46, 51},   {47, 76},   {51, 51},   {52, 76},   {71, 76},   {72, 102},  {76, 76},
+                 {77, 102},  {97, 102},  {98, 127},  {102, 102}, {103, 127}, {122, 127}, {123, 153},
+                 {127, 127}, {128, 153}, {148, 153}, {149, 178}, {153, 153}, {154, 178}, {173, 178},
+                 {174, 204}, {178, 178}, {179, 204}, {199, 204}, {200, 229}, {203, 229}, {204, 204},
+                 {205, 229}, {224, 229}, {225, 255}, {228, 255}, {229, 229}, {230, 255}, {255, 255}};
     for (const auto &c : cases)
         EXPECT_EQ(TVexaAudioFile::SnapRating(c.in), c.out) << c.in;
 }
@@ -149,13 +148,13 @@ TEST(RatingScale, SnapsEveryValueToTheNearestStep)
 TEST(TagProperties, TrackSettersOnTheModel)
 {
     const struct {
-        const char *before;  // nullptr: no "TRCK" frame
+        const char *before; // nullptr: no "TRCK" frame
         bool current;
         int value;
         const char *after;
     } cases[] = {
         {nullptr, false, 12, "12"}, {"3", false, 12, "3/12"}, {"", false, 12, "-1/12"},
-        {"3/12", true, 4, "4/12"},  {nullptr, true, 4, "4"},   {"/12", true, 2, "2/12"},
+        {"3/12", true, 4, "4/12"},  {nullptr, true, 4, "4"},  {"/12", true, 2, "2/12"},
     };
     for (const auto &c : cases) {
         TVexaAudioFile file;
@@ -170,7 +169,7 @@ TEST(TagProperties, TrackSettersOnTheModel)
         EXPECT_EQ(frame->Content(), QString::fromLatin1(c.after)) << (c.before ? c.before : "(none)");
     }
     TVexaAudioFile file;
-    file.SetCurrentTrack(-1);  // "not set" makes no frame
+    file.SetCurrentTrack(-1); // "not set" makes no frame
     EXPECT_EQ(file.ID3v2Tag()->FindTextFrame("TRCK"), nullptr);
 }
 
@@ -188,7 +187,7 @@ TEST(TagProperties, TrackTextsRead)
 TEST(TagProperties, SettersWriteTheirFrames)
 {
     TVexaAudioFile file;
-    file.SetForceSaveContentsFromID3v2(true);  // the active type becomes MPEG
+    file.SetForceSaveContentsFromID3v2(true); // the active type becomes MPEG
     file.SetTitle(QStringLiteral("  Title\t"));
     file.SetComment(QStringLiteral("A comment"));
     file.SetGenre(QStringLiteral("(17)(6)"));
@@ -214,7 +213,7 @@ TEST(TagProperties, SettersWriteTheirFrames)
     EXPECT_EQ(file.GetQuality(), tqGood);
     EXPECT_EQ(file.GetObscure(), 3);
     EXPECT_EQ(file.GetReleaseType(), TReleaseType::rtAlbum);
-    file.SetObscure(0);  // integer user texts go away at 0
+    file.SetObscure(0); // integer user texts go away at 0
     EXPECT_EQ(file.ID3v2Tag()->FindUserText(QStringLiteral("#Nimbal Obscure")), nullptr);
 }
 
@@ -226,7 +225,7 @@ TEST(TagProperties, EveryPropertyReadsBackWhatItsSetterWrote)
     const auto text = [](const T::TRow &ARow) {
         const QString name = QLatin1String(ARow.Name);
         if (ARow.Property == tpBPM)
-            return QStringLiteral("120");  // the frame holds a number only
+            return QStringLiteral("120"); // the frame holds a number only
         return ARow.Form == T::vfList ? QStringLiteral("%1 one\r\n%1 two").arg(name)
                                       : QStringLiteral(" %1 value ").arg(name);
     };
@@ -256,12 +255,12 @@ TEST(TagProperties, EveryPropertyReadsBackWhatItsSetterWrote)
                     << row.Name << where;
                 break;
             case T::vfFeaturedArtist:
-                break;  // no setter; the reader turns it into the multiple artists
+                break; // no setter; the reader turns it into the multiple artists
             }
         }
     };
 
-    TVexaAudioFile model(false, false, true);  // version 2.4 keeps every frame
+    TVexaAudioFile model(false, false, true); // version 2.4 keeps every frame
     model.SetForceSaveContentsFromID3v2(true);
     for (const T::TRow &row : T::Rows()) {
         if (row.Form == T::vfText || row.Form == T::vfList)
@@ -285,9 +284,14 @@ TEST(GenreTranslation, Texts)
 {
     const struct {
         const char *in, *out;
-    } cases[] = {{"(17)", "Rock"},        {"(17)Rock", "Rock"},     {"(17)(6)", "Rock, Grunge"},
-                 {"Jazz", "Jazz"},        {"(RX)", "RX"},           {"(17)Other", "Rock, Other"},
-                 {"(17", "17"},           {"", ""}};
+    } cases[] = {{"(17)", "Rock"},
+                 {"(17)Rock", "Rock"},
+                 {"(17)(6)", "Rock, Grunge"},
+                 {"Jazz", "Jazz"},
+                 {"(RX)", "RX"},
+                 {"(17)Other", "Rock, Other"},
+                 {"(17", "17"},
+                 {"", ""}};
     for (const auto &c : cases)
         EXPECT_EQ(TVexaAudioFileID3v2PropertyGetter::TranslateGenre(QString::fromLatin1(c.in)),
                   QString::fromLatin1(c.out))
@@ -323,7 +327,8 @@ protected:
     {
         sDir = new QTemporaryDir;
         const QString path = sDir->filePath(QStringLiteral("base.mp3"));
-        if (testsupport::haveTool(QStringLiteral("lame")) && lameMp3(path, {QStringLiteral("-b"), QStringLiteral("128")}, 2.0))
+        if (testsupport::haveTool(QStringLiteral("lame")) &&
+            lameMp3(path, {QStringLiteral("-b"), QStringLiteral("128")}, 2.0))
             sAudio = readFile(path);
     }
     static void TearDownTestSuite()
@@ -372,7 +377,7 @@ TEST_F(TagPropertiesFileTest, FallsBackToID3v1AndTrims)
     EXPECT_EQ(file.GetArtist(), QStringLiteral("Spaced Artist"));
     EXPECT_EQ(file.GetCurrentTrack(), 5);
     EXPECT_EQ(file.GetTotalTrack(), 12);
-    EXPECT_EQ(file.GetGenre(), QStringLiteral("Rock"));  // ID3v1 genre 17
+    EXPECT_EQ(file.GetGenre(), QStringLiteral("Rock")); // ID3v1 genre 17
 }
 
 TEST_F(TagPropertiesFileTest, RatingReadsBackOnTheScale)
@@ -398,8 +403,8 @@ TEST_F(TagPropertiesFileTest, ReplayGainTexts)
         ASSERT_TRUE(file.LoadFromFile(make(tag + sAudio)));
         EXPECT_DOUBLE_EQ(file.GetReplayTrackGain(), -6.48);
         EXPECT_DOUBLE_EQ(file.GetReplayTrackPeak(), 0.988);
-        EXPECT_DOUBLE_EQ(file.GetReplayAlbumGain(), 1.0);  // above 100
-        EXPECT_DOUBLE_EQ(file.GetReplayAlbumPeak(), 0.0);  // not tagged
+        EXPECT_DOUBLE_EQ(file.GetReplayAlbumGain(), 1.0); // above 100
+        EXPECT_DOUBLE_EQ(file.GetReplayAlbumPeak(), 0.0); // not tagged
         EXPECT_TRUE(file.ID3v2TrackGain());
         EXPECT_FALSE(file.ID3v2AlbumPeak());
         QLocale::setDefault(previous);

@@ -30,7 +30,11 @@ QByteArray settingsFile(const QByteArray &AItems)
 TEST(OrskRegistryUnit, DefaultsOfEveryKind)
 {
     const TOrskRegistryUnit reg;
-    struct Case { const char *key; int type; QString value; };
+    struct Case {
+        const char *key;
+        int type;
+        QString value;
+    };
     const Case cases[] = {
         {"ActiveEncoderType", rtInteger, QStringLiteral("3")},
         {"MP3_EncodeInCBR", rtBoolean, QStringLiteral("-1")},
@@ -83,9 +87,10 @@ TEST(OrskRegistryUnit, WritesTheExactAsciiText)
 
     EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<items>\r\n"));
     EXPECT_TRUE(text.endsWith("</items>\r\n"));
-    EXPECT_TRUE(text.contains(line(QStringLiteral("Probe"), rtString,
-                                   QStringLiteral("caf&#233; &#64; &lt;a&amp;b&gt; &apos;x&apos; &quot;y&quot;z&#8364;"))
-                                  .toLatin1()));
+    EXPECT_TRUE(
+        text.contains(line(QStringLiteral("Probe"), rtString,
+                           QStringLiteral("caf&#233; &#64; &lt;a&amp;b&gt; &apos;x&apos; &quot;y&quot;z&#8364;"))
+                          .toLatin1()));
     EXPECT_TRUE(text.contains(line(QStringLiteral("Odd&lt;Key&gt;"), rtString, QStringLiteral("1")).toLatin1()));
     EXPECT_TRUE(text.contains(line(QStringLiteral("ActiveEncoderType"), rtInteger, QStringLiteral("3")).toLatin1()));
     for (const char c : text)
@@ -127,7 +132,8 @@ TEST(OrskRegistryUnit, RoundTripsThroughTheFile)
 
     TOrskRegistryUnit second;
     ASSERT_TRUE(second.LoadSettings(file));
-    EXPECT_EQ(second.GetString(QStringLiteral("SaveToFolder")), QStringLiteral("/music/Caf\u00e9/\U0001F3B5 @homenext"));
+    EXPECT_EQ(second.GetString(QStringLiteral("SaveToFolder")),
+              QStringLiteral("/music/Caf\u00e9/\U0001F3B5 @homenext"));
     EXPECT_EQ(second.GetString(QStringLiteral("Spaces")), QStringLiteral("  padded  "));
     EXPECT_EQ(second.GetInteger(QStringLiteral("MP3_VerboseGain")), 7);
     EXPECT_EQ(second.FindItem(QStringLiteral("MP3_VerboseGain"))->ValueType, rtString);
@@ -185,10 +191,14 @@ TEST(OrskRegistryUnit, GettersFallBackAsDocumented)
     EXPECT_FALSE(reg.PropertyExists(QStringLiteral("NoSuchKey")));
     EXPECT_TRUE(reg.PropertyExists(QStringLiteral("ProxyPort")));
 
-    struct Case { const char *value; int integer; bool boolean; };
+    struct Case {
+        const char *value;
+        int integer;
+        bool boolean;
+    };
     const Case cases[] = {
-        {"-1", -1, true}, {"0", 0, false}, {"42", 42, true}, {"True", 99, true}, {"false", 99, false},
-        {"TRUE", 99, true}, {"abc", 99, false}, {"", 99, false}, {"99999999999", 99, true}, {"12abc", 99, false},
+        {"-1", -1, true},   {"0", 0, false},    {"42", 42, true}, {"True", 99, true},        {"false", 99, false},
+        {"TRUE", 99, true}, {"abc", 99, false}, {"", 99, false},  {"99999999999", 99, true}, {"12abc", 99, false},
     };
     for (const Case &c : cases) {
         reg.SetString(QStringLiteral("Probe"), QString::fromLatin1(c.value));

@@ -94,7 +94,8 @@ TEST_F(PlixGlobalTest, MissingTemplateSourceLeavesAnEmptyFolder)
 
 TEST_F(PlixGlobalTest, UniqueNamesUseUpperCaseBracedIdentifiers)
 {
-    const QRegularExpression guid(QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
+    const QRegularExpression guid(
+        QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
     EXPECT_TRUE(guid.match(TPlixGlobal::GetNewGUID()).hasMatch());
     const QString temp = TPlixGlobal::GetTempPath();
     EXPECT_TRUE(QFileInfo(temp).isDir());
@@ -122,11 +123,12 @@ TEST_F(PlixGlobalTest, WebAddressesCarryTheVersion)
                                 .arg(TPlixGlobal::VersionBuild(), 4, 10, QLatin1Char('0'));
     EXPECT_EQ(TPlixGlobal::GetVersionText(), version);
     EXPECT_EQ(TPlixGlobal::GetUpdatesURL(),
-              TPlixGlobal::GetBaseURL() + QStringLiteral("/application_check_updates.php?rivo_version=") + version
-                  + QStringLiteral("&custom_build_id=1&product_version_state_id=1&product_id=9"));
+              TPlixGlobal::GetBaseURL() + QStringLiteral("/application_check_updates.php?rivo_version=") + version +
+                  QStringLiteral("&custom_build_id=1&product_version_state_id=1&product_id=9"));
     EXPECT_TRUE(TPlixGlobal::GetAppSiteURL().endsWith(
-        QStringLiteral("/products/nimbal-audio-joiner/?utm_source=nimbal-audio-joiner&utm_medium=software&utm_content=")
-        + version + QStringLiteral("&utm_campaign=Nimbal-Audio-Joiner")));
+        QStringLiteral(
+            "/products/nimbal-audio-joiner/?utm_source=nimbal-audio-joiner&utm_medium=software&utm_content=") +
+        version + QStringLiteral("&utm_campaign=Nimbal-Audio-Joiner")));
     EXPECT_TRUE(TPlixGlobal::GetDownloadURL().endsWith(QStringLiteral("/tavlo/download/")));
     EXPECT_TRUE(QUrl(TPlixGlobal::GetUpdatesURL()).isValid());
 }
@@ -138,9 +140,17 @@ TEST_F(PlixGlobalTest, ComparesInNaturalOrderIgnoringCase)
     QLocale::setDefault(QLocale::c());
     const TPlixGlobal cLocale;
     QLocale::setDefault(before);
-    struct Case { const char *a; const char *b; int sign; };
-    const Case cases[] = {{"track2.mp3", "track10.mp3", -1}, {"Track10", "track9", 1}, {"ABC", "abc", 0},
-                          {"b", "A", 1}, {"", "a", -1}, {"a007", "a7", 0},
+    struct Case {
+        const char *a;
+        const char *b;
+        int sign;
+    };
+    const Case cases[] = {{"track2.mp3", "track10.mp3", -1},
+                          {"Track10", "track9", 1},
+                          {"ABC", "abc", 0},
+                          {"b", "A", 1},
+                          {"", "a", -1},
+                          {"a007", "a7", 0},
                           {"a7b", "a07c", -1}};
     for (const Case &c : cases) {
         for (const TPlixGlobal *g : std::initializer_list<const TPlixGlobal *>{&FGlobal, &cLocale}) {
@@ -177,10 +187,17 @@ TEST_F(PlixGlobalTest, StoresWindowSizes)
     FGlobal.StoreFormDimensions(QStringLiteral("OptionsForm"), 1920, 1080, true);
     EXPECT_EQ(FGlobal.Reg()->GetString(QStringLiteral("OptionsForm")), QStringLiteral("640|480|1|"));
 
-    struct Case { const char *stored; bool hasSize; int w; int h; bool hasState; bool maximised; };
-    const Case cases[] = {{"640|480|1|", true, 640, 480, true, true}, {"640|480|0|", true, 640, 480, true, false},
+    struct Case {
+        const char *stored;
+        bool hasSize;
+        int w;
+        int h;
+        bool hasState;
+        bool maximised;
+    };
+    const Case cases[] = {{"640|480|1|", true, 640, 480, true, true},  {"640|480|0|", true, 640, 480, true, false},
                           {"640|480|7|", true, 640, 480, true, false}, {"640|480", true, 640, 480, false, false},
-                          {"wide|480|1|", false, -1, -1, true, true}, {"", false, -1, -1, false, false}};
+                          {"wide|480|1|", false, -1, -1, true, true},  {"", false, -1, -1, false, false}};
     for (const Case &c : cases) {
         FGlobal.Reg()->SetString(QStringLiteral("Probe"), QString::fromLatin1(c.stored));
         const TFormDimensions d = FGlobal.GetFormDimensions(QStringLiteral("Probe"));
@@ -208,8 +225,8 @@ TEST_F(PlixGlobalTest, WritesTheReportLabelsAsEscapedVariables)
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("variable"))
             values << xml.readElementText();
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-    EXPECT_EQ(values, (QStringList{QStringLiteral("Report"), QStringLiteral("R&B <b>\"x\"</b>"),
-                                   QStringLiteral("Caf\u00e9")}));
+    EXPECT_EQ(values,
+              (QStringList{QStringLiteral("Report"), QStringLiteral("R&B <b>\"x\"</b>"), QStringLiteral("Caf\u00e9")}));
 }
 
 TEST_F(PlixGlobalTest, ExceptionReportGoesToTheLogsFolder)
@@ -218,8 +235,8 @@ TEST_F(PlixGlobalTest, ExceptionReportGoesToTheLogsFolder)
     const QStringList lines = box.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(lines[0], QStringLiteral("An error has occured. "));
-    EXPECT_EQ(lines[1], QStringLiteral("Please contact us at ") + TPlixGlobal::GetContactURL()
-                            + QStringLiteral(" for further help."));
+    EXPECT_EQ(lines[1], QStringLiteral("Please contact us at ") + TPlixGlobal::GetContactURL() +
+                            QStringLiteral(" for further help."));
     EXPECT_EQ(lines[2], QString());
     EXPECT_EQ(lines[4], QStringLiteral("Class: std::runtime_error "));
     EXPECT_EQ(lines[5], QStringLiteral("Message: boom"));
@@ -238,8 +255,8 @@ TEST_F(PlixGlobalTest, ExceptionReportGoesToTheLogsFolder)
 TEST_F(PlixGlobalTest, SessionStartsCleared)
 {
     const TPlixSession &s = *FGlobal.Session();
-    EXPECT_FALSE(s.SaveITunesTags() || s.ForceSubtrackConversion() || s.UseAPE2AndID3v1() || s.IgnoreReadOnly()
-                 || s.DetailedLogging());
+    EXPECT_FALSE(s.SaveITunesTags() || s.ForceSubtrackConversion() || s.UseAPE2AndID3v1() || s.IgnoreReadOnly() ||
+                 s.DetailedLogging());
     EXPECT_TRUE(s.FLACPath().endsWith(QStringLiteral("flac")));
     EXPECT_EQ(s.AllAudioFilesFilter(), FGlobal.Reg()->GetString(QStringLiteral("AddFolderFormats")));
     EXPECT_EQ(PlixGlobal(), &FGlobal);

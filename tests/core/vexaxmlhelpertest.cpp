@@ -4,7 +4,10 @@
 
 TEST(VexaXMLHelper, PreparesAndUndoes)
 {
-    struct Case { QString plain; QString prepared; };
+    struct Case {
+        QString plain;
+        QString prepared;
+    };
     const Case cases[] = {
         {QStringLiteral("a&b"), QStringLiteral("a&amp;b")},
         {QStringLiteral("<x y='1' z=\"2\">"), QStringLiteral("&lt;x y=&apos;1&apos; z=&quot;2&quot;&gt;")},

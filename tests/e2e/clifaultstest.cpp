@@ -134,7 +134,8 @@ TEST_F(CliFaultsTest, AnOutputThatIsAnInputIsRefused)
     const QByteArray original = readAll(path("t0.wav"));
     ASSERT_TRUE(QFile::link(path("t0.wav"), path("link.wav")));
     ASSERT_TRUE(QFile::link(dir.path(), path("d")));
-    ASSERT_EQ(::link(QFile::encodeName(path("t0.wav")).constData(), QFile::encodeName(path("hard.wav")).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(path("t0.wav")).constData(), QFile::encodeName(path("hard.wav")).constData()),
+              0);
     for (const char *output : {"link.wav", "d/t0.wav", "hard.wav", "./t0.wav"}) {
         SCOPED_TRACE(output);
         const ToolResult r = nimbal({"join", "-o", output, "t0.wav", "t1.wav"});
@@ -267,7 +268,8 @@ TEST_F(CliFaultsTest, TagRefusesFilesItMayNotOrShouldNotWrite)
         EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
         EXPECT_EQ(readAll(path(c.file)), before);
     }
-    struct stat st{};
+    struct stat st {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(path("ro.mp3")).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0444u);
     EXPECT_TRUE(workingFiles().isEmpty()) << workingFiles().join(' ').toStdString();

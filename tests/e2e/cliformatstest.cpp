@@ -32,18 +32,19 @@ protected:
     // Tag keys and values as an independent reader sees them, one "key=value" per line.
     static QString mutagenTags(const QString &file)
     {
-        const ToolResult r = run(QStringLiteral("/usr/bin/python3"),
-                                 {QStringLiteral("-c"),
-                                  QStringLiteral("import sys, mutagen\n"
-                                                 "f = mutagen.File(sys.argv[1])\n"
-                                                 "tags = f.tags or {}\n"
-                                                 "for k in tags.keys():\n"
-                                                 "    print('%s=%s' % (k.lower(), tags[k]))\n"
-                                                 "try:\n"
-                                                 "    from mutagen.apev2 import APEv2\n"
-                                                 "    for k, v in APEv2(sys.argv[1]).items(): print('%s=%s' % (k.lower(), v))\n"
-                                                 "except Exception: pass\n"),
-                                  file});
+        const ToolResult r =
+            run(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sys, mutagen\n"
+                                "f = mutagen.File(sys.argv[1])\n"
+                                "tags = f.tags or {}\n"
+                                "for k in tags.keys():\n"
+                                "    print('%s=%s' % (k.lower(), tags[k]))\n"
+                                "try:\n"
+                                "    from mutagen.apev2 import APEv2\n"
+                                "    for k, v in APEv2(sys.argv[1]).items(): print('%s=%s' % (k.lower(), v))\n"
+                                "except Exception: pass\n"),
+                 file});
         return QString::fromUtf8(r.out);
     }
 
@@ -61,8 +62,8 @@ TEST_F(CliFormatsTest, EveryFormatHoldsTheJoinedAudio)
         const char *codec;
         double tolerance; // seconds of priming and frame padding
     } cases[] = {
-        {"aac", "aac", 0.1}, {"flac", "flac", 0},   {"m4a", "aac", 0.1},       {"mp3", "mp3", 0.1},
-        {"mp4", "aac", 0.1}, {"mpc", "musepack8", 0.1}, {"ogg", "vorbis", 0.01}, {"wav", "pcm_s16le", 0},
+        {"aac", "aac", 0.1},  {"flac", "flac", 0},       {"m4a", "aac", 0.1},     {"mp3", "mp3", 0.1},
+        {"mp4", "aac", 0.1},  {"mpc", "musepack8", 0.1}, {"ogg", "vorbis", 0.01}, {"wav", "pcm_s16le", 0},
         {"wv", "wavpack", 0}, {"wma", "wmav2", 0.05},
     };
     for (const auto &c : cases) {
@@ -81,11 +82,12 @@ TEST_F(CliFormatsTest, EveryFormatHoldsTheJoinedAudio)
 
 TEST_F(CliFormatsTest, PresetsReachTheEncoder)
 {
-    ToolResult r = nimbal(QStringList{"join", "--set", "MP3_EncodeInCBR=true", "--set", "MP3_CBRPreset=5", "-o",
-                                      path("cbr.mp3")} + sources);
+    ToolResult r =
+        nimbal(QStringList{"join", "--set", "MP3_EncodeInCBR=true", "--set", "MP3_CBRPreset=5", "-o", path("cbr.mp3")} +
+               sources);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    r = run(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "stream=bit_rate", "-of", "default=nw=1:nk=1",
-                                        path("cbr.mp3")});
+    r = run(QStringLiteral("ffprobe"),
+            {"-v", "error", "-show_entries", "stream=bit_rate", "-of", "default=nw=1:nk=1", path("cbr.mp3")});
     EXPECT_EQ(QString::fromUtf8(r.out).trimmed(), QStringLiteral("320000"));
 }
 
@@ -155,7 +157,9 @@ TEST_F(CliFormatsTest, DescriptionsFollowTheLanguage)
     QFile options(folder + "/Options.dat");
     ASSERT_TRUE(options.open(QIODevice::WriteOnly));
     options.write(("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<items>\r\n<item name=\"ActiveLanguage\" "
-                   "type=\"1\">" + language + "</item>\r\n</items>\r\n").toUtf8());
+                   "type=\"1\">" +
+                   language + "</item>\r\n</items>\r\n")
+                      .toUtf8());
     options.close();
     const ToolResult r = nimbal({"formats"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();

@@ -85,8 +85,7 @@ QByteArray noisePcm(int rate, int channels, double seconds)
     quint32 state = 12345;
     for (qint64 i = 0; i < samples; ++i) {
         state = state * 1664525u + 1013904223u;
-        qToLittleEndian<qint16>(static_cast<qint16>(static_cast<int>(state >> 16) / 4 - 8192),
-                                pcm.data() + 2 * i);
+        qToLittleEndian<qint16>(static_cast<qint16>(static_cast<int>(state >> 16) / 4 - 8192), pcm.data() + 2 * i);
     }
     return pcm;
 }
@@ -115,8 +114,8 @@ QString probe(const QString &path, const QString &entries)
 {
     const ToolResult r = run(QStringLiteral("ffprobe"),
                              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                              QStringLiteral("a:0"), QStringLiteral("-show_entries"), entries,
-                              QStringLiteral("-of"), QStringLiteral("default=nw=1:nk=1"), path});
+                              QStringLiteral("a:0"), QStringLiteral("-show_entries"), entries, QStringLiteral("-of"),
+                              QStringLiteral("default=nw=1:nk=1"), path});
     return QString::fromUtf8(r.out).trimmed();
 }
 
@@ -186,22 +185,36 @@ TEST_F(Faac, CommandLinesOfTheJoinAndCustomForms)
         bool mp4;
     };
     const QList<Case> cases = {
-        {QStringLiteral("a.aac"), {QStringLiteral("-q"), QStringLiteral("100"), QStringLiteral("-o"), QStringLiteral("DEST"), QStringLiteral("-")}, false},
-        {QStringLiteral("b.mp4"), {QStringLiteral("-q"), QStringLiteral("100"), QStringLiteral("-w"), QStringLiteral("-o"), QStringLiteral("DEST"), QStringLiteral("-")}, true},
-        {QStringLiteral("c.m4a"), {QStringLiteral("-q"), QStringLiteral("100"), QStringLiteral("-w"), QStringLiteral("-o"), QStringLiteral("DEST"), QStringLiteral("-")}, true},
+        {QStringLiteral("a.aac"),
+         {QStringLiteral("-q"), QStringLiteral("100"), QStringLiteral("-o"), QStringLiteral("DEST"),
+          QStringLiteral("-")},
+         false},
+        {QStringLiteral("b.mp4"),
+         {QStringLiteral("-q"), QStringLiteral("100"), QStringLiteral("-w"), QStringLiteral("-o"),
+          QStringLiteral("DEST"), QStringLiteral("-")},
+         true},
+        {QStringLiteral("c.m4a"),
+         {QStringLiteral("-q"), QStringLiteral("100"), QStringLiteral("-w"), QStringLiteral("-o"),
+          QStringLiteral("DEST"), QStringLiteral("-")},
+         true},
         // custom text first, then the destination without -o
-        {QStringLiteral("d e.aac"), {QStringLiteral("-q"), QStringLiteral("150"), QStringLiteral("DEST"), QStringLiteral("-")}, false},
+        {QStringLiteral("d e.aac"),
+         {QStringLiteral("-q"), QStringLiteral("150"), QStringLiteral("DEST"), QStringLiteral("-")},
+         false},
         {QStringLiteral("f.m4a"), {QStringLiteral("-q150"), QStringLiteral("DEST"), QStringLiteral("-")}, true},
         {QStringLiteral("g.m4b"), {QStringLiteral("DEST"), QStringLiteral("-")}, true},
         // -w wraps whatever the name; a WAV file instead of standard input
-        {QStringLiteral("h.aac"), {QStringLiteral("-w"), QStringLiteral("-o"), QStringLiteral("DEST"), QStringLiteral("IN")}, true},
+        {QStringLiteral("h.aac"),
+         {QStringLiteral("-w"), QStringLiteral("-o"), QStringLiteral("DEST"), QStringLiteral("IN")},
+         true},
         {QStringLiteral("x:y.aac"), {QStringLiteral("--"), QStringLiteral("DEST"), QStringLiteral("IN")}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString() + " -> " + c.dest.toStdString());
         const QString dest = path(c.dest);
         QStringList args = c.args;
-        args.replaceInStrings(QStringLiteral("DEST"), dest).replaceInStrings(QStringLiteral("IN"), path(QStringLiteral("in.wav")));
+        args.replaceInStrings(QStringLiteral("DEST"), dest)
+            .replaceInStrings(QStringLiteral("IN"), path(QStringLiteral("in.wav")));
         const ToolResult r = runFaac(args, stream);
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(ffprobeCodec(dest), QStringLiteral("aac"));
@@ -272,8 +285,9 @@ TEST_F(Faac, ARealDataSizeBoundsTheData)
     };
     const QList<Case> cases = {
         // a file with a chunk after the data: that chunk is not audio
-        {"trailing chunk", {.dataSize = static_cast<quint32>(pcm.size()),
-                            .afterData = chunk("LIST", QByteArray(rate * 4, 'z'))}, 2.0},
+        {"trailing chunk",
+         {.dataSize = static_cast<quint32>(pcm.size()), .afterData = chunk("LIST", QByteArray(rate * 4, 'z'))},
+         2.0},
         // a file cut short: what is there is encoded
         {"short data", {.dataSize = static_cast<quint32>(pcm.size() * 2)}, 2.0},
         // a size in the middle of a frame: the partial frame is dropped
@@ -282,7 +296,8 @@ TEST_F(Faac, ARealDataSizeBoundsTheData)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString dest = path(QStringLiteral("out.mp4"));
-        const ToolResult r = runFaac({QStringLiteral("-o"), dest, QStringLiteral("-")}, makeWav(pcm, rate, 2, c.layout));
+        const ToolResult r =
+            runFaac({QStringLiteral("-o"), dest, QStringLiteral("-")}, makeWav(pcm, rate, 2, c.layout));
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_NEAR(ffprobeDuration(dest), c.seconds, 0.01);
     }
@@ -337,7 +352,8 @@ TEST_F(Faac, BadInputLeavesTheDestinationAlone)
         {"header without data chunk", good.left(36)},
         {"24-bit", makeWav(QByteArray(3000, '\0'), 44100, 2, {.bits = 24})},
         {"float samples", makeWav(QByteArray(4000, '\0'), 44100, 2, {.bits = 32, .formatTag = 3})},
-        {"extensible float", makeWav(QByteArray(4000, '\0'), 44100, 2, {.bits = 32, .formatTag = 3, .channelMask = 3u})},
+        {"extensible float",
+         makeWav(QByteArray(4000, '\0'), 44100, 2, {.bits = 32, .formatTag = 3, .channelMask = 3u})},
         {"unsupported rate", makeWav(tonePcm(44000, 2, 1.0), 44000, 2)},
         {"9 channels", makeWav(tonePcm(44100, 9, 0.2), 44100, 9)},
         {"data before fmt", QByteArray("RIFF\xFF\xFF\xFF\xFFWAVEdata\xFF\xFF\xFF\xFF", 20) + QByteArray(1000, '\0')},
@@ -359,7 +375,9 @@ TEST_F(Faac, BadInputLeavesTheDestinationAlone)
         }
     }
     // An input file that is not there, a destination folder that is not there.
-    EXPECT_EQ(runFaac({QStringLiteral("-o"), path(QStringLiteral("x.aac")), path(QStringLiteral("missing.wav"))}).exitCode, 2);
+    EXPECT_EQ(
+        runFaac({QStringLiteral("-o"), path(QStringLiteral("x.aac")), path(QStringLiteral("missing.wav"))}).exitCode,
+        2);
     EXPECT_EQ(runFaac({QStringLiteral("-o"), path(QStringLiteral("no/x.aac")), QStringLiteral("-")}, good).exitCode, 2);
     EXPECT_TRUE(filesIn(dir.path()).isEmpty());
 }
@@ -424,19 +442,23 @@ TEST_F(Faac, Mp4KeepsRoomForTagsAndOtherReadersAgree)
     const qsizetype moov = all.lastIndexOf("moov") - 4;
     ASSERT_GT(moov, 0);
     EXPECT_EQ(qFromBigEndian<quint32>(all.constData() + moov), all.size() - moov);
-    EXPECT_EQ(all.right(2056).left(16), QByteArray("\x00\x00\x08\x08udta\x00\x00\x08\x00" "free", 16));
+    EXPECT_EQ(all.right(2056).left(16), QByteArray("\x00\x00\x08\x08udta\x00\x00\x08\x00"
+                                                   "free",
+                                                   16));
     EXPECT_EQ(all.right(2040), QByteArray(2040, '\0'));
     EXPECT_EQ(all.indexOf("ilst"), -1); // no tags of our own
 
     const QString py = pythonWithMutagen();
     if (py.isEmpty())
         GTEST_SKIP() << "python3 with mutagen is not installed";
-    const ToolResult r = run(py, {QStringLiteral("-c"), QStringLiteral(
-        "import sys, mutagen.mp4 as m\n"
-        "f = m.MP4(sys.argv[1])\n"
-        "print(f.info.codec, f.info.channels, f.info.sample_rate, round(f.info.length, 1))\n"
-        "f['\\xa9nam'] = ['Joined']\n"
-        "f.save()\n"), dest});
+    const ToolResult r =
+        run(py, {QStringLiteral("-c"),
+                 QStringLiteral("import sys, mutagen.mp4 as m\n"
+                                "f = m.MP4(sys.argv[1])\n"
+                                "print(f.info.codec, f.info.channels, f.info.sample_rate, round(f.info.length, 1))\n"
+                                "f['\\xa9nam'] = ['Joined']\n"
+                                "f.save()\n"),
+                 dest});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.trimmed(), QByteArray("mp4a.40.2 1 48000 4.0"));
     EXPECT_EQ(probe(dest, QStringLiteral("format_tags=title")), QStringLiteral("Joined"));

@@ -41,7 +41,7 @@ TEST_F(DialogsTest, OptionsStoreTheirValuesAndNegativeSilenceAsZero)
                                                        {TPlixGlobal::VersionMajor(), TPlixGlobal::VersionMinor(),
                                                         TPlixGlobal::VersionRelease(), TPlixGlobal::VersionBuild()}));
         EXPECT_EQ(form->LanguageLabel()->text(), QStringLiteral("English")); // native.xml without a chosen language
-        EXPECT_FALSE(form->CheckUpdatesButton()->isVisibleTo(form)); // no update check yet
+        EXPECT_FALSE(form->CheckUpdatesButton()->isVisibleTo(form));         // no update check yet
         form->SilenceEdit()->setValue(-3);
         form->WarnMixedCheckBox()->setChecked(false);
         return int(QDialog::Accepted);
@@ -76,7 +76,8 @@ TEST_F(DialogsTest, ChangingTheLanguageClosesTheOptionsWithoutStoringTheirOtherV
         }
         auto *form = qobject_cast<TOptionsForm *>(ADialog);
         form->SilenceEdit()->setValue(7);
-        QTimer::singleShot(0, form, [form] { form->findChild<QPushButton *>(QStringLiteral("ChangeLanguageButton"))->click(); });
+        QTimer::singleShot(0, form,
+                           [form] { form->findChild<QPushButton *>(QStringLiteral("ChangeLanguageButton"))->click(); });
         return form->exec();
     });
     EXPECT_FALSE(TOptionsForm::ShowOptions(nullptr));
@@ -151,9 +152,8 @@ TEST_F(DialogsTest, TheSaveDialogAsksAgainForAFolderThatDoesNotExist)
         dialog->selectFile(offered.takeFirst());
         return int(QDialog::Accepted);
     });
-    const QString chosen =
-        TPlixDialogs::GetSaveFileName(nullptr, QStringLiteral("joined"), QStringLiteral(".mp3"),
-                                      QStringLiteral("MP3 files (*.mp3)|*.mp3"));
+    const QString chosen = TPlixDialogs::GetSaveFileName(nullptr, QStringLiteral("joined"), QStringLiteral(".mp3"),
+                                                         QStringLiteral("MP3 files (*.mp3)|*.mp3"));
     EXPECT_EQ(chosen, fine);
     ASSERT_EQ(FMessages.size(), 1);
     EXPECT_EQ(FMessages.constFirst(),

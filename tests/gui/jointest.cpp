@@ -15,15 +15,15 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QDir>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -97,8 +97,8 @@ TEST_F(JoinTest, ChecksBeforeTheJoinStopWithTheirMessages)
     EXPECT_EQ(FSaveCalls, 0);
 
     // Lossless and lossy together ask first; No stops without a message.
-    const QString mp3 = MakeMp3(QStringLiteral("b.mp3"), 0.5, QStringLiteral("A"), QStringLiteral("T"),
-                                QStringLiteral("L"), 2000);
+    const QString mp3 =
+        MakeMp3(QStringLiteral("b.mp3"), 0.5, QStringLiteral("A"), QStringLiteral("T"), QStringLiteral("L"), 2000);
     if (mp3.isEmpty())
         GTEST_SKIP() << "lame is not installed";
     ASSERT_TRUE(FForm->AddItems({mp3}, false));
@@ -187,8 +187,7 @@ TEST_F(JoinTest, WithoutACueWriterTheSummaryClaimsNoCueSheet)
 {
     Open(TTavloMainFormHooks{});
     SelectFormat(emToWAVE);
-    ASSERT_TRUE(FForm->AddItems({MakeWav(QStringLiteral("a.wav"), 0.3), MakeWav(QStringLiteral("b.wav"), 0.3)},
-                                false));
+    ASSERT_TRUE(FForm->AddItems({MakeWav(QStringLiteral("a.wav"), 0.3), MakeWav(QStringLiteral("b.wav"), 0.3)}, false));
     FSaveAs = Dir() + QStringLiteral("joined.wav");
     FForm->JoinActionExecute();
     ASSERT_TRUE(FSummary.shown);
@@ -204,8 +203,7 @@ TEST_F(JoinTest, TheSummarySaysWhenTheTagsCouldNotBeWritten)
 {
     Open(DefaultMainFormHooks());
     SelectFormat(emToFLAC);
-    ASSERT_TRUE(FForm->AddItems({MakeWav(QStringLiteral("a.wav"), 0.3), MakeWav(QStringLiteral("b.wav"), 0.3)},
-                                false));
+    ASSERT_TRUE(FForm->AddItems({MakeWav(QStringLiteral("a.wav"), 0.3), MakeWav(QStringLiteral("b.wav"), 0.3)}, false));
     FSaveAs = Dir() + QStringLiteral("plain.flac");
     FForm->JoinActionExecute();
     ASSERT_TRUE(FSummary.shown);
@@ -245,7 +243,9 @@ TEST_F(JoinTest, CancelOrClosingTheProgressWindowAsksAndLeavesNoOutput)
         FSaveAs = Dir() + Format(QStringLiteral("cancelled%d.wav"), {n++});
         FMessages.clear();
         FProgressSeen = false;
-        FOnProgress = [way](TTranscodeProgressForm *AForm) { QTimer::singleShot(50, AForm, [AForm, way] { way(AForm); }); };
+        FOnProgress = [way](TTranscodeProgressForm *AForm) {
+            QTimer::singleShot(50, AForm, [AForm, way] { way(AForm); });
+        };
         FForm->JoinActionExecute();
         EXPECT_TRUE(FProgressSeen);
         EXPECT_TRUE(FForm->Join()->Aborted());
@@ -295,8 +295,7 @@ TEST_F(JoinTest, AMinimisedWindowComesBackAsItWas)
     SelectFormat(emToWAVE);
     FForm->showMaximized();
     FOnProgress = [](TTranscodeProgressForm *AForm) { AForm->MinimizeButton()->click(); };
-    ASSERT_TRUE(FForm->AddItems({MakeWav(QStringLiteral("a.wav"), 0.3), MakeWav(QStringLiteral("b.wav"), 0.3)},
-                                false));
+    ASSERT_TRUE(FForm->AddItems({MakeWav(QStringLiteral("a.wav"), 0.3), MakeWav(QStringLiteral("b.wav"), 0.3)}, false));
     for (const char *name : {"ok.wav", "none.wav"}) {
         if (QLatin1String(name) == QLatin1String("none.wav")) {
             FForm->ListModel()->removeRows(0, 2);

@@ -16,11 +16,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QScrollArea>
-#include <QSpinBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -83,9 +83,7 @@ TEST_F(MainFormTest, AddedFilesShowTheLibrarysPropertiesAndTheDecodedLength)
     EXPECT_NEAR(e.PlayLength, 3.0, 0.1);
     // The WAV length is exact: 1.5 s of samples.
     EXPECT_DOUBLE_EQ(FForm->ListModel()->Entry(2).PlayLength, 1.5);
-    const auto cell = [this](int ARow, int ACol) {
-        return FForm->ListModel()->index(ARow, ACol).data().toString();
-    };
+    const auto cell = [this](int ARow, int ACol) { return FForm->ListModel()->index(ARow, ACol).data().toString(); };
     EXPECT_EQ(cell(0, TMainListModel::colLength), QStringLiteral("00:03"));
     EXPECT_EQ(cell(0, TMainListModel::colBitrate), QStringLiteral("128 kbps"));
     EXPECT_EQ(cell(0, TMainListModel::colYear), QStringLiteral("2001"));

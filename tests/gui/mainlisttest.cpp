@@ -40,13 +40,10 @@ TEST_F(MainListTest, MovingSelectedRowsKeepsTheirOrderAndStopsAtTheEnds)
     };
     const Case cases[] = {
         {{1, 3}, +1, "0,2,1,4,3"}, // the example: rows 1 and 3 of five, Move down
-        {{1, 3}, -1, "1,0,3,2,4"},
-        {{1, 2}, -1, "1,2,0,3,4"},
+        {{1, 3}, -1, "1,0,3,2,4"}, {{1, 2}, -1, "1,2,0,3,4"},
         {{3, 4}, +1, "0,1,2,3,4"}, // the last row cannot go further, the one before it follows the rule
-        {{0}, -1, "0,1,2,3,4"},
-        {{0, 1}, +2, "2,3,0,1,4"}, // a dragged block
-        {{2, 4}, +1, "0,1,2,3,4"},
-        {{2, 4}, -2, "2,0,4,1,3"},
+        {{0}, -1, "0,1,2,3,4"},    {{0, 1}, +2, "2,3,0,1,4"}, // a dragged block
+        {{2, 4}, +1, "0,1,2,3,4"}, {{2, 4}, -2, "2,0,4,1,3"},
     };
     for (const Case &c : cases) {
         TMainListModel *model = fiveRows(nullptr);
@@ -103,4 +100,3 @@ TEST_F(MainListTest, HeaderClicksSortTextsNaturallyAndNumbersAsNumbersAndReverse
     view.HeaderClicked(TMainListModel::colSize);
     EXPECT_EQ(order(*model), QStringLiteral("Track1.mp3,track10.mp3,track2.mp3"));
 }
-

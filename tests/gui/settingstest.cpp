@@ -101,8 +101,8 @@ TEST_F(SettingsTest, CapitalizeWordsSurvivesARestart)
         }
         Stop();
         EXPECT_TRUE(readAll(TPlixGlobal::OptionsFilename())
-                        .contains(QByteArray("<item name=\"CapitalizeWords\" type=\"3\">") + (ticked ? "-1" : "0")
-                                  + "</item>\r\n"))
+                        .contains(QByteArray("<item name=\"CapitalizeWords\" type=\"3\">") + (ticked ? "-1" : "0") +
+                                  "</item>\r\n"))
             << ticked;
         Start();
         TTavloMainForm again;

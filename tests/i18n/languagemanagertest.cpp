@@ -12,8 +12,8 @@ namespace {
 
 QByteArray languageFile(const QByteArray &ALanguage)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><t><metadata><name>x</name><author>y</author><language>"
-        + ALanguage + "</language><modified>z</modified></metadata></t>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><t><metadata><name>x</name><author>y</author><language>" +
+           ALanguage + "</language><modified>z</modified></metadata></t>";
 }
 
 void write(const QString &APath, const QByteArray &AData)
@@ -56,7 +56,10 @@ TEST(LanguageManager, DisplayNameIsTheThirdMetadataElement)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("x.xml"));
-    struct Case { QByteArray text; const char *name; };
+    struct Case {
+        QByteArray text;
+        const char *name;
+    };
     const Case cases[] = {
         {languageFile("Deutsch"), "Deutsch"},
         {"<t><m><a/><b/><c>Third <i>one</i></c></m><n><a/><b/><c>no</c></n></t>", "Third one"},

@@ -85,8 +85,8 @@ TEST_F(NativeFileTest, HoldsEveryTextWithItsArguments)
         const QString text = FEngine.NumberedString(category, e.index);
         ASSERT_NE(text, QStringLiteral("<not found>")) << e.category << " " << e.index;
         EXPECT_FALSE(text.trimmed().isEmpty()) << e.category << " " << e.index;
-        EXPECT_EQ(conversions(text), QString::fromLatin1(e.args)) << e.category << " " << e.index << ": "
-                                                                  << text.toStdString();
+        EXPECT_EQ(conversions(text), QString::fromLatin1(e.args))
+            << e.category << " " << e.index << ": " << text.toStdString();
         // Formatting with sample arguments of those kinds leaves no placeholder behind.
         QVariantList args;
         for (const char *a = e.args; *a; ++a)
@@ -97,9 +97,16 @@ TEST_F(NativeFileTest, HoldsEveryTextWithItsArguments)
 
 TEST_F(NativeFileTest, EncoderDescriptionsAndRatingsReadAsDesigned)
 {
-    const char *descriptions[] = {"Variable bitrate", "Constant bitrate", "normalize volume (track)",
-                                  "normalize volume (album)", "Fast mode", "High quality", "channels", "quality",
-                                  "Compression", "normalize volume"};
+    const char *descriptions[] = {"Variable bitrate",
+                                  "Constant bitrate",
+                                  "normalize volume (track)",
+                                  "normalize volume (album)",
+                                  "Fast mode",
+                                  "High quality",
+                                  "channels",
+                                  "quality",
+                                  "Compression",
+                                  "normalize volume"};
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(FEngine.MiscString(56 + i), QString::fromLatin1(descriptions[i]));
     // The analyser tells ratings apart by their texts, so they must differ.

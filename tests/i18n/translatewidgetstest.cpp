@@ -102,8 +102,8 @@ protected:
         FTabs->addTab(page2, QString());
         named(FTree = new QTreeWidget(&FForm), "Tree1");
         FTree->setColumnCount(5);
-        FTree->setHeaderLabels({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-                                QStringLiteral("5")});
+        FTree->setHeaderLabels(
+            {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")});
         named(FTable = new QTableWidget(0, 3, &FForm), "Table1");
         named(FView = new QTreeView(&FForm), "View1");
         auto *model = new QStandardItemModel(0, 1, FView);

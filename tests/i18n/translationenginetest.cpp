@@ -68,11 +68,11 @@ TEST_F(TranslationEngineTest, ActiveLanguageWinsEntryByEntry)
     ASSERT_TRUE(FEngine.Loaded());
     EXPECT_EQ(FEngine.MiscString(8), QStringLiteral(" Acht mit Leerzeichen "));
     EXPECT_EQ(FEngine.MiscString(9), QStringLiteral("Neun & \u00fcber"));
-    EXPECT_EQ(FEngine.MiscString(7), QStringLiteral("Native seven"));   // missing in the language file
-    EXPECT_EQ(FEngine.MPEGAString(2), QStringLiteral("Good"));          // category only in the native file
-    EXPECT_EQ(FEngine.MiscString(-1), QStringLiteral("Not numbered"));  // index "abc" counts as -1
+    EXPECT_EQ(FEngine.MiscString(7), QStringLiteral("Native seven"));  // missing in the language file
+    EXPECT_EQ(FEngine.MPEGAString(2), QStringLiteral("Good"));         // category only in the native file
+    EXPECT_EQ(FEngine.MiscString(-1), QStringLiteral("Not numbered")); // index "abc" counts as -1
     EXPECT_EQ(FEngine.MiscString(1000), QStringLiteral("<not found>"));
-    EXPECT_EQ(FEngine.PropString(1), QStringLiteral("<not found>"));    // category nowhere
+    EXPECT_EQ(FEngine.PropString(1), QStringLiteral("<not found>")); // category nowhere
     EXPECT_EQ(FEngine.FormatString(1), QStringLiteral("<not found>"));
 
     // Counting and positions come from the file that has the category.

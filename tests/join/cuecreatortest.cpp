@@ -32,12 +32,12 @@ TEST(CueCreator, StartTimesInMinutesSecondsAndFrames)
 
 TEST(CueCreator, HeaderLinesAndFileText)
 {
-    const QStringList full = TCueCreator::CueLines("Band \"X\"", "Album", " Rock ", "/some/dir/joined.flac", 1999,
-                                                   0, {{"Song", "", 12}}, "Test App");
-    EXPECT_EQ(full, (QStringList{"REM GENRE = \" Rock \"", "REM DATE \"1999\"", "REM Created with Test App",
-                                 "PERFORMER \"Band 'X'\"", "TITLE \"Album\"", "FILE \"joined.flac\" FLAC",
-                                 "  TRACK 01 AUDIO", "    PERFORMER \"\"", "    TITLE \"Song\"",
-                                 "    INDEX 01 00:00:00"}));
+    const QStringList full = TCueCreator::CueLines("Band \"X\"", "Album", " Rock ", "/some/dir/joined.flac", 1999, 0,
+                                                   {{"Song", "", 12}}, "Test App");
+    EXPECT_EQ(full,
+              (QStringList{"REM GENRE = \" Rock \"", "REM DATE \"1999\"", "REM Created with Test App",
+                           "PERFORMER \"Band 'X'\"", "TITLE \"Album\"", "FILE \"joined.flac\" FLAC", "  TRACK 01 AUDIO",
+                           "    PERFORMER \"\"", "    TITLE \"Song\"", "    INDEX 01 00:00:00"}));
     // Empty or blank genre, performer and title, and a year of 0 or less, leave their lines out.
     const QStringList bare = TCueCreator::CueLines("  ", "", "  ", "j.mp3", -3, 0, {}, "");
     ASSERT_EQ(bare.size(), 2);
@@ -93,8 +93,8 @@ TEST(CueCreator, ValuesCannotAddLinesOrCommands)
         GTEST_SKIP() << "cuebreakpoints (cuetools) is not installed";
     QTemporaryDir dir;
     const QString joined = dir.filePath(QStringLiteral("j.wav"));
-    ASSERT_TRUE(CreateResultCueSheet(joined, {{injected, QStringLiteral("A"), 10}, {QStringLiteral("Two"), {}, 5}},
-                                     {}, QStringLiteral("Band"), QStringLiteral("T"), {}, 0, 0));
+    ASSERT_TRUE(CreateResultCueSheet(joined, {{injected, QStringLiteral("A"), 10}, {QStringLiteral("Two"), {}, 5}}, {},
+                                     QStringLiteral("Band"), QStringLiteral("T"), {}, 0, 0));
     const auto r = testsupport::run(QStringLiteral("cuebreakpoints"), {dir.filePath(QStringLiteral("j.cue"))});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.trimmed(), QByteArray("0:10.00")); // two tracks: one break

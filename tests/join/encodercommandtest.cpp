@@ -83,7 +83,8 @@ TEST(EncoderPresets, Descriptions)
     s.MP3EncodeParams.CustomLameParams = QStringLiteral("-V 0");
     EXPECT_EQ(GetEncoderSettingsDescription(emToMP3, s), QStringLiteral("Custom: -V 0"));
     s.WMAEncodeParams = TWMAEncodeParams{44100, 2, true, 192, 0};
-    EXPECT_EQ(GetEncoderSettingsDescription(emToWMA, s), QStringLiteral("Constant bitrate, 192 kbps, 44100 Hz, 2 channels"));
+    EXPECT_EQ(GetEncoderSettingsDescription(emToWMA, s),
+              QStringLiteral("Constant bitrate, 192 kbps, 44100 Hz, 2 channels"));
 }
 
 // The classic one-line form for the log, and the argument list that is really run.

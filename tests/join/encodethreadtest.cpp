@@ -267,10 +267,11 @@ TEST_F(EncodeThreadTest, CustomTextReachesTheEncoderAsWritten)
     p.MP3EncodeParams.LamePreset = QStringLiteral("-b 96 --tt \"Two Words; & more\" --ta \"it's\"");
     const JoinOutcome r = RunJoin(p);
     ASSERT_TRUE(r.errors.isEmpty()) << r.errors.join('\n').toStdString();
-    const ToolResult tags = run(QStringLiteral("/usr/bin/python3"),
-                                {"-c", "import sys, mutagen.easyid3 as e; t = e.EasyID3(sys.argv[1]); "
-                                       "print(t['title'][0]); print(t['artist'][0])",
-                                 path("custom.mp3")});
+    const ToolResult tags =
+        run(QStringLiteral("/usr/bin/python3"), {"-c",
+                                                 "import sys, mutagen.easyid3 as e; t = e.EasyID3(sys.argv[1]); "
+                                                 "print(t['title'][0]); print(t['artist'][0])",
+                                                 path("custom.mp3")});
     EXPECT_EQ(tags.out, QByteArray("Two Words; & more\nit's\n"));
 }
 

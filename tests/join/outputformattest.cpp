@@ -1,7 +1,7 @@
 // The output format table: what every reader of it relies on, and the settings
 // its rows store.
-#include "join/encodersettings.h"
 #include "join/outputformat.h"
+#include "join/encodersettings.h"
 
 #include "core/orskregistryunit.h"
 

@@ -27,15 +27,15 @@ TEST(ResultTags, TheTargetsExtensionChoosesTheWriter)
 {
     QTemporaryDir dir;
     const QString mp3 = dir.filePath(QStringLiteral("joined.Mp3"));
-    if (!testsupport::ffmpegEncode(testsupport::tonePcm(44100, 2, 0.5), 44100, 2, mp3,
-                                   {QStringLiteral("-f"), QStringLiteral("mp3"), QStringLiteral("-c:a"),
-                                    QStringLiteral("libmp3lame")}))
+    if (!testsupport::ffmpegEncode(
+            testsupport::tonePcm(44100, 2, 0.5), 44100, 2, mp3,
+            {QStringLiteral("-f"), QStringLiteral("mp3"), QStringLiteral("-c:a"), QStringLiteral("libmp3lame")}))
         GTEST_SKIP() << "ffmpeg cannot write MP3 here";
     const struct {
         const char *name;
         bool ape2AndID3v2;
-        bool result;     // written
-        bool changed;    // the file's bytes changed
+        bool result;      // written
+        bool changed;     // the file's bytes changed
         const char *says; // in the error list; empty: nothing
     } cases[] = {
         {"joined.Mp3", false, true, true, ""},
@@ -94,17 +94,28 @@ TEST(ResultTags, EveryExtensionHasItsTagFormat)
         bool ape2AndID3v2;
         const char *says;
     } cases[] = {
-        {"a.ogg", false, "writing Vorbis comment tags"}, {"a.flac", false, "writing Vorbis comment tags"},
-        {"a.FLA", false, "writing Vorbis comment tags"}, {"a.m4a", false, "writing MP4 tags"},
-        {"a.mp4", false, "writing MP4 tags"},            {"a.M4B", false, "writing MP4 tags"},
-        {"a.m4p", false, "writing MP4 tags"},            {"a.wav", false, "writing WAV tags"},
-        {"a.wave", false, "writing WAV tags"},           {"a.wma", false, "writing ASF tags"},
-        {"a.aac", false, "writing APEv2 tags"},          {"a.mpc", false, "writing APEv2 tags"},
-        {"a.mp+", false, "writing APEv2 tags"},          {"a.wv", false, "writing APEv2 tags"},
-        {"a.wvc", false, "writing APEv2 tags"},          {"a.ape", false, "writing APEv2 tags"},
-        {"a.mp2", true, "writing APEv2 tags"},           {"a.mp3", false, "Could not apply tags to file"},
-        {"a.mp2", false, "Could not apply tags to file"}, {"a.xyz", true, "Could not apply tags to file"},
-        {"a.wv", true, "writing APEv2 tags"},            {"a.ogg", true, "writing Vorbis comment tags"},
+        {"a.ogg", false, "writing Vorbis comment tags"},
+        {"a.flac", false, "writing Vorbis comment tags"},
+        {"a.FLA", false, "writing Vorbis comment tags"},
+        {"a.m4a", false, "writing MP4 tags"},
+        {"a.mp4", false, "writing MP4 tags"},
+        {"a.M4B", false, "writing MP4 tags"},
+        {"a.m4p", false, "writing MP4 tags"},
+        {"a.wav", false, "writing WAV tags"},
+        {"a.wave", false, "writing WAV tags"},
+        {"a.wma", false, "writing ASF tags"},
+        {"a.aac", false, "writing APEv2 tags"},
+        {"a.mpc", false, "writing APEv2 tags"},
+        {"a.mp+", false, "writing APEv2 tags"},
+        {"a.wv", false, "writing APEv2 tags"},
+        {"a.wvc", false, "writing APEv2 tags"},
+        {"a.ape", false, "writing APEv2 tags"},
+        {"a.mp2", true, "writing APEv2 tags"},
+        {"a.mp3", false, "Could not apply tags to file"},
+        {"a.mp2", false, "Could not apply tags to file"},
+        {"a.xyz", true, "Could not apply tags to file"},
+        {"a.wv", true, "writing APEv2 tags"},
+        {"a.ogg", true, "writing Vorbis comment tags"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.ape2AndID3v2 ? " APEv2 preferred" : ""));

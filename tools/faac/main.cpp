@@ -37,22 +37,21 @@ constexpr int ExitFailure = 2;
 // Zero-filled space kept in the MP4 movie atom for tags written later.
 constexpr uint32_t TagRoom = 2048;
 
-const char *const Usage =
-    "Usage: faac [OPTIONS] [-o DEST | DEST] INPUT\n"
-    "Encodes 16-bit PCM WAV audio (1 to 8 channels) to AAC.\n"
-    "\n"
-    "  INPUT       a WAV file, or \"-\" for a WAV stream on standard input; a data\n"
-    "              size of 0 or 0xFFFFFFFF (length unknown) is read to the end\n"
-    "  -o DEST     the file to write; without -o, a file name given before INPUT\n"
-    "              names it, else INPUT's name with \".aac\" (\".m4a\" with -w)\n"
-    "  -q N        quality, 10 to 500 (default 100); higher is larger and better\n"
-    "  -b N        average bitrate in kbit/s per channel (overrides -q)\n"
-    "  -c N        bandwidth in Hz (default: chosen by the encoder)\n"
-    "  -w          wrap the AAC stream in an MP4 container (implied when DEST ends\n"
-    "              in \".mp4\", \".m4a\" or \".m4b\"); otherwise ADTS is written\n"
-    "  -h, --help  show this text\n"
-    "\n"
-    "Exit status: 0 done, 1 bad arguments, 2 an input, encoding or output error.\n";
+const char *const Usage = "Usage: faac [OPTIONS] [-o DEST | DEST] INPUT\n"
+                          "Encodes 16-bit PCM WAV audio (1 to 8 channels) to AAC.\n"
+                          "\n"
+                          "  INPUT       a WAV file, or \"-\" for a WAV stream on standard input; a data\n"
+                          "              size of 0 or 0xFFFFFFFF (length unknown) is read to the end\n"
+                          "  -o DEST     the file to write; without -o, a file name given before INPUT\n"
+                          "              names it, else INPUT's name with \".aac\" (\".m4a\" with -w)\n"
+                          "  -q N        quality, 10 to 500 (default 100); higher is larger and better\n"
+                          "  -b N        average bitrate in kbit/s per channel (overrides -q)\n"
+                          "  -c N        bandwidth in Hz (default: chosen by the encoder)\n"
+                          "  -w          wrap the AAC stream in an MP4 container (implied when DEST ends\n"
+                          "              in \".mp4\", \".m4a\" or \".m4b\"); otherwise ADTS is written\n"
+                          "  -h, --help  show this text\n"
+                          "\n"
+                          "Exit status: 0 done, 1 bad arguments, 2 an input, encoding or output error.\n";
 
 struct Options {
     int quality = 100;
@@ -203,8 +202,17 @@ ParseResult parseArgs(int argc, char **argv, Options &o, std::string &error)
 int64_t qualityBitrate(int quality, int channels)
 {
     static constexpr std::array<std::pair<int, int>, 11> Table = {{
-        {10, 30}, {50, 70}, {100, 132}, {150, 190}, {200, 215}, {250, 235},
-        {300, 252}, {350, 268}, {400, 280}, {450, 292}, {500, 302},
+        {10, 30},
+        {50, 70},
+        {100, 132},
+        {150, 190},
+        {200, 215},
+        {250, 235},
+        {300, 252},
+        {350, 268},
+        {400, 280},
+        {450, 292},
+        {500, 302},
     }};
     double stereoKbps = Table.back().second;
     for (size_t i = 1; i < Table.size(); ++i) {
@@ -295,8 +303,8 @@ bool Encoder::openCodec(const Options &o, const faac::WavFormat &fmt)
             list += (list.empty() ? "" : ", ") + std::to_string(*r);
         }
         if (!known) {
-            FError = "a sample rate of " + std::to_string(fmt.sampleRate) +
-                     " Hz cannot be encoded (possible: " + list + ")";
+            FError =
+                "a sample rate of " + std::to_string(fmt.sampleRate) + " Hz cannot be encoded (possible: " + list + ")";
             return false;
         }
     }
@@ -315,8 +323,8 @@ bool Encoder::openCodec(const Options &o, const faac::WavFormat &fmt)
     else
         av_channel_layout_default(&FCodec->ch_layout, fmt.channels);
     const int64_t maxBitrate = int64_t{6144} * fmt.channels * fmt.sampleRate / 1024;
-    const int64_t wanted = o.bitrateKbps ? int64_t{1000} * o.bitrateKbps * fmt.channels
-                                         : qualityBitrate(o.quality, fmt.channels);
+    const int64_t wanted =
+        o.bitrateKbps ? int64_t{1000} * o.bitrateKbps * fmt.channels : qualityBitrate(o.quality, fmt.channels);
     FCodec->bit_rate = std::min(wanted, maxBitrate);
     if (o.cutoff)
         FCodec->cutoff = std::min(o.cutoff, fmt.sampleRate / 2);
@@ -326,8 +334,8 @@ bool Encoder::openCodec(const Options &o, const faac::WavFormat &fmt)
     if (rc < 0) {
         char layout[128] = {};
         av_channel_layout_describe(&FCodec->ch_layout, layout, sizeof layout);
-        FError = "cannot start the AAC encoder for " + std::to_string(fmt.channels) + " channels (" +
-                 layout + ") at " + std::to_string(fmt.sampleRate) + " Hz: " + avError(rc);
+        FError = "cannot start the AAC encoder for " + std::to_string(fmt.channels) + " channels (" + layout + ") at " +
+                 std::to_string(fmt.sampleRate) + " Hz: " + avError(rc);
         return false;
     }
     return true;

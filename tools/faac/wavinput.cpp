@@ -23,8 +23,8 @@ uint16_t le16(const unsigned char *p)
 
 uint32_t le32(const unsigned char *p)
 {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
 }
 
 } // namespace
@@ -138,8 +138,7 @@ bool WavInput::readHeader()
                 return false;
             }
             if (FFormat.channels < 1 || FFormat.channels > 8) {
-                FError = FName + ": " + std::to_string(FFormat.channels) +
-                         " channels; 1 to 8 can be encoded";
+                FError = FName + ": " + std::to_string(FFormat.channels) + " channels; 1 to 8 can be encoded";
                 return false;
             }
             if (FFormat.sampleRate <= 0) {

@@ -29,16 +29,12 @@ void putText(QByteArray &ATag, int AOffset, int ALength, const QString &AText)
 } // namespace
 
 TVexaID3v1Tag::TVexaID3v1Tag()
-    : TVexaAbstractTagClass(tkID3v1),
-      FTitleField(new TVexaID3v1TextField("Title")),
-      FArtistField(new TVexaID3v1TextField("Artist")),
-      FAlbumField(new TVexaID3v1TextField("Album")),
-      FYearField(new TVexaID3v1ValueField("Year")),
-      FCommentField(new TVexaID3v1TextField("Comment")),
-      FTrackField(new TVexaID3v1ValueField("Track")),
-      FGenreField(new TVexaID3v1GenreField("Genre"))
+    : TVexaAbstractTagClass(tkID3v1), FTitleField(new TVexaID3v1TextField("Title")),
+      FArtistField(new TVexaID3v1TextField("Artist")), FAlbumField(new TVexaID3v1TextField("Album")),
+      FYearField(new TVexaID3v1ValueField("Year")), FCommentField(new TVexaID3v1TextField("Comment")),
+      FTrackField(new TVexaID3v1ValueField("Track")), FGenreField(new TVexaID3v1GenreField("Genre"))
 {
-    FOwnsFields = false;  // the seven fields belong to the tag, the list only points at them
+    FOwnsFields = false; // the seven fields belong to the tag, the list only points at them
 }
 
 TVexaID3v1Tag::~TVexaID3v1Tag()
@@ -80,7 +76,7 @@ void TVexaID3v1Tag::LoadFromStream(QIODevice &AStream, const QString &AFilename,
     FTagList.clear();
     FOffsetInStream = -1;
     FExists = false;
-    ResetFields();  // a load starts from an empty tag, also when the file has none
+    ResetFields(); // a load starts from an empty tag, also when the file has none
 
     const qint64 start = AStream.size() - kTagSize;
     if (start < 0 || !AStream.seek(start))
@@ -185,9 +181,8 @@ void TVexaID3v1Tag::Clear()
 
 bool TVexaID3v1Tag::TagIsEmpty() const
 {
-    return !FTitleField->Exists() && !FArtistField->Exists() && !FAlbumField->Exists() &&
-           !FYearField->Exists() && !FCommentField->Exists() && !FTrackField->Exists() &&
-           !FGenreField->Exists();
+    return !FTitleField->Exists() && !FArtistField->Exists() && !FAlbumField->Exists() && !FYearField->Exists() &&
+           !FCommentField->Exists() && !FTrackField->Exists() && !FGenreField->Exists();
 }
 
 quint8 TVexaID3v1Tag::GenreIndex() const

@@ -30,9 +30,12 @@ TMaker<THeader> makerOf(const QByteArray &AID)
         const char *ID;
         TMaker<THeader> Maker;
     } ownClasses[] = {
-        {"APIC", make<TVexaID3v2AttachedPictureField, THeader>}, {"COMM", make<TVexaID3v2CommentField, THeader>},
-        {"TXXX", make<TVexaID3v2TXXXWXXXField, THeader>},        {"WXXX", make<TVexaID3v2TXXXWXXXField, THeader>},
-        {"USLT", make<TVexaID3v2USLTField, THeader>},            {"POPM", make<TVexaID3v2POPMField, THeader>},
+        {"APIC", make<TVexaID3v2AttachedPictureField, THeader>},
+        {"COMM", make<TVexaID3v2CommentField, THeader>},
+        {"TXXX", make<TVexaID3v2TXXXWXXXField, THeader>},
+        {"WXXX", make<TVexaID3v2TXXXWXXXField, THeader>},
+        {"USLT", make<TVexaID3v2USLTField, THeader>},
+        {"POPM", make<TVexaID3v2POPMField, THeader>},
         {"PCNT", make<TVexaID3v2PCNTField, THeader>},
     };
     for (const auto &row : ownClasses)

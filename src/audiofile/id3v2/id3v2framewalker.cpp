@@ -35,8 +35,8 @@ QByteArray inflate(const QByteArray &AData, quint32 AExpectedSize)
 }
 } // namespace
 
-TID3v2FrameWalker::TID3v2FrameWalker(const QByteArray &ABody, int AMajorVersion, bool AExtendedHeader,
-                                     bool ASynchsafe, bool AAllUnsynchronised, bool AFastDecoding)
+TID3v2FrameWalker::TID3v2FrameWalker(const QByteArray &ABody, int AMajorVersion, bool AExtendedHeader, bool ASynchsafe,
+                                     bool AAllUnsynchronised, bool AFastDecoding)
     : FBody(ABody), FMajorVersion(AMajorVersion), FSynchsafe(ASynchsafe), FAllUnsynchronised(AAllUnsynchronised),
       FFastDecoding(AFastDecoding)
 {
@@ -77,9 +77,9 @@ bool TID3v2FrameWalker::Next(TFrame &AFrame)
 TID3v2FrameWalker::TStep TID3v2FrameWalker::Step(TFrame &AFrame)
 {
     static constexpr TRepair kHeaderRepairs[] = {
-        &TID3v2FrameWalker::DropMusicMatchNCON,  &TID3v2FrameWalker::SkipOneByteWOAR,
-        &TID3v2FrameWalker::ReadFrameBehindNORM, &TID3v2FrameWalker::EndAtNonFrame,
-        &TID3v2FrameWalker::DropTwoByteComment,  &TID3v2FrameWalker::SkipFrameWithoutSize,
+        &TID3v2FrameWalker::DropMusicMatchNCON,   &TID3v2FrameWalker::SkipOneByteWOAR,
+        &TID3v2FrameWalker::ReadFrameBehindNORM,  &TID3v2FrameWalker::EndAtNonFrame,
+        &TID3v2FrameWalker::DropTwoByteComment,   &TID3v2FrameWalker::SkipFrameWithoutSize,
         &TID3v2FrameWalker::SkipFrameWithoutData,
     };
     TID3v2FrameHeader &header = AFrame.Header;

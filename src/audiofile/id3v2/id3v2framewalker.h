@@ -42,9 +42,9 @@ public:
 
 private:
     enum class TStep {
-        Frame,    // a frame to hand out, or (for a repair) nothing to repair
-        Skipped,  // the walk goes on at the next frame header
-        End       // the frames end here
+        Frame,   // a frame to hand out, or (for a repair) nothing to repair
+        Skipped, // the walk goes on at the next frame header
+        End      // the frames end here
     };
     using TRepair = TStep (TID3v2FrameWalker::*)(TID3v2FrameHeader &);
 

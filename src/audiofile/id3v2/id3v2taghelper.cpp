@@ -71,19 +71,36 @@ bool isBlankOrControl(QChar AChar)
 }
 } // namespace
 
-bool TID3v2TagHelper::IsV22TextFrame(const QByteArray &AID) { return v22TextFrames().contains(AID); }
-bool TID3v2TagHelper::IsTextFrame(const QByteArray &AID) { return textFrames().contains(AID); }
-bool TID3v2TagHelper::IsURLFrame(const QByteArray &AID) { return urlFrames().contains(AID); }
-bool TID3v2TagHelper::IsFastSkipFrame(const QByteArray &AID) { return fastSkipFrames().contains(AID); }
-bool TID3v2TagHelper::IsValidFrameID(const QByteArray &AID) { return validFrames().contains(AID); }
+bool TID3v2TagHelper::IsV22TextFrame(const QByteArray &AID)
+{
+    return v22TextFrames().contains(AID);
+}
+bool TID3v2TagHelper::IsTextFrame(const QByteArray &AID)
+{
+    return textFrames().contains(AID);
+}
+bool TID3v2TagHelper::IsURLFrame(const QByteArray &AID)
+{
+    return urlFrames().contains(AID);
+}
+bool TID3v2TagHelper::IsFastSkipFrame(const QByteArray &AID)
+{
+    return fastSkipFrames().contains(AID);
+}
+bool TID3v2TagHelper::IsValidFrameID(const QByteArray &AID)
+{
+    return validFrames().contains(AID);
+}
 bool TID3v2TagHelper::IsFrameIDSyntax(const QByteArray &AID)
 {
-    return AID.size() == 4 && std::all_of(AID.cbegin(), AID.cend(), [](char c) {
-               return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-           });
+    return AID.size() == 4 && std::all_of(AID.cbegin(), AID.cend(),
+                                          [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
 }
 
-bool TID3v2TagHelper::IsRawKindFrame(const QByteArray &AID) { return rawKindFrames().contains(AID); }
+bool TID3v2TagHelper::IsRawKindFrame(const QByteArray &AID)
+{
+    return rawKindFrames().contains(AID);
+}
 
 bool TID3v2TagHelper::IsExperimentalFrame(const QByteArray &AID)
 {

@@ -7,9 +7,8 @@
 #include "vexaid3v2usltfield.h"
 
 namespace {
-const char *const kKindIDs[fkCount] = {"AENC", "APIC", "ASPI", "COMM", "COMR", "ENCR", "EQU2",
-                                       "GEOB", "GRID", "LINK", "PRIV", "POPM", "SEEK", "SIGN",
-                                       "SYLT", "UFID", "USER", "TXXX", "USLT", "WXXX"};
+const char *const kKindIDs[fkCount] = {"AENC", "APIC", "ASPI", "COMM", "COMR", "ENCR", "EQU2", "GEOB", "GRID", "LINK",
+                                       "PRIV", "POPM", "SEEK", "SIGN", "SYLT", "UFID", "USER", "TXXX", "USLT", "WXXX"};
 
 template <typename T>
 T *at(const QList<TVexaID3v2BaseTagField *> &AList, qsizetype AIndex)

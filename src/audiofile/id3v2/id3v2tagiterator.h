@@ -14,14 +14,38 @@ class TVexaID3v2TXXXWXXXField;
 class TVexaID3v2USLTField;
 
 enum TID3v2FrameKind {
-    fkAENC, fkAPIC, fkASPI, fkCOMM, fkCOMR, fkENCR, fkEQU2, fkGEOB, fkGRID, fkLINK,
-    fkPRIV, fkPOPM, fkSEEK, fkSIGN, fkSYLT, fkUFID, fkUSER, fkTXXX, fkUSLT, fkWXXX,
+    fkAENC,
+    fkAPIC,
+    fkASPI,
+    fkCOMM,
+    fkCOMR,
+    fkENCR,
+    fkEQU2,
+    fkGEOB,
+    fkGRID,
+    fkLINK,
+    fkPRIV,
+    fkPOPM,
+    fkSEEK,
+    fkSIGN,
+    fkSYLT,
+    fkUFID,
+    fkUSER,
+    fkTXXX,
+    fkUSLT,
+    fkWXXX,
     fkCount
 };
 
-#define NIMBAL_ID3V2_KIND(NAME)                                                                   \
-    void Add##NAME##Frame(TVexaID3v2BaseTagField *AFrame) { AddFrame(fk##NAME, AFrame); }        \
-    qsizetype NAME##Count() const { return FKinds[fk##NAME].size(); }
+#define NIMBAL_ID3V2_KIND(NAME)                                                                                        \
+    void Add##NAME##Frame(TVexaID3v2BaseTagField *AFrame)                                                              \
+    {                                                                                                                  \
+        AddFrame(fk##NAME, AFrame);                                                                                    \
+    }                                                                                                                  \
+    qsizetype NAME##Count() const                                                                                      \
+    {                                                                                                                  \
+        return FKinds[fk##NAME].size();                                                                                \
+    }
 
 class TID3v2TagIterator : public TAbstractTagIterator
 {
@@ -36,14 +60,15 @@ public:
     void AddFrame(TID3v2FrameKind AKind, TVexaID3v2BaseTagField *AFrame);
     const QList<TVexaID3v2BaseTagField *> &KindList(TID3v2FrameKind AKind) const { return FKinds[AKind]; }
 
-    NIMBAL_ID3V2_KIND(AENC) NIMBAL_ID3V2_KIND(APIC) NIMBAL_ID3V2_KIND(ASPI) NIMBAL_ID3V2_KIND(COMM)
-    NIMBAL_ID3V2_KIND(COMR) NIMBAL_ID3V2_KIND(ENCR) NIMBAL_ID3V2_KIND(EQU2) NIMBAL_ID3V2_KIND(GEOB)
-    NIMBAL_ID3V2_KIND(GRID) NIMBAL_ID3V2_KIND(LINK) NIMBAL_ID3V2_KIND(PRIV) NIMBAL_ID3V2_KIND(POPM)
-    NIMBAL_ID3V2_KIND(SEEK) NIMBAL_ID3V2_KIND(SIGN) NIMBAL_ID3V2_KIND(SYLT) NIMBAL_ID3V2_KIND(UFID)
-    NIMBAL_ID3V2_KIND(USER) NIMBAL_ID3V2_KIND(TXXX) NIMBAL_ID3V2_KIND(USLT) NIMBAL_ID3V2_KIND(WXXX)
+    NIMBAL_ID3V2_KIND(AENC)
+    NIMBAL_ID3V2_KIND(APIC) NIMBAL_ID3V2_KIND(ASPI) NIMBAL_ID3V2_KIND(COMM) NIMBAL_ID3V2_KIND(COMR)
+        NIMBAL_ID3V2_KIND(ENCR) NIMBAL_ID3V2_KIND(EQU2) NIMBAL_ID3V2_KIND(GEOB) NIMBAL_ID3V2_KIND(GRID)
+            NIMBAL_ID3V2_KIND(LINK) NIMBAL_ID3V2_KIND(PRIV) NIMBAL_ID3V2_KIND(POPM) NIMBAL_ID3V2_KIND(SEEK)
+                NIMBAL_ID3V2_KIND(SIGN) NIMBAL_ID3V2_KIND(SYLT) NIMBAL_ID3V2_KIND(UFID) NIMBAL_ID3V2_KIND(USER)
+                    NIMBAL_ID3V2_KIND(TXXX) NIMBAL_ID3V2_KIND(USLT) NIMBAL_ID3V2_KIND(WXXX)
 
-    // Indexed access to the typed lists.
-    TVexaID3v2AttachedPictureField *APIC(qsizetype AIndex) const;
+        // Indexed access to the typed lists.
+        TVexaID3v2AttachedPictureField *APIC(qsizetype AIndex) const;
     TVexaID3v2CommentField *COMM(qsizetype AIndex) const;
     TVexaID3v2POPMField *POPM(qsizetype AIndex) const;
     TVexaID3v2TXXXWXXXField *TXXX(qsizetype AIndex) const;

@@ -1,10 +1,10 @@
 #include "vexaaudiofileid3v2propertygetter.h"
 
-#include "id3v2tagiterator.h"
-#include "id3v2taghelper.h"
 #include "audiofile/id3v1/genreobject.h"
 #include "audiofile/id3v1/mediaobject.h"
 #include "audiofile/vexaaudiofilehelper.h"
+#include "id3v2taghelper.h"
+#include "id3v2tagiterator.h"
 #include "vexaid3v2commentfield.h"
 #include "vexaid3v2popmfield.h"
 #include "vexaid3v2textfield.h"

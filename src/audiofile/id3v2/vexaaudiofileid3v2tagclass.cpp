@@ -6,8 +6,8 @@
 #include "id3v2framefactory.h"
 #include "id3v2frameheader.h"
 #include "id3v2framewalker.h"
-#include "id3v2tagiterator.h"
 #include "id3v2taghelper.h"
+#include "id3v2tagiterator.h"
 #include "vexaaudiofileid3v2propertygetter.h"
 #include "vexaid3v2attachedpicturefield.h"
 #include "vexaid3v2commentfield.h"
@@ -381,7 +381,8 @@ void TVexaAudioFileID3v2TagClass::ConvertAfterLoading()
             if (auto *artist = FindTextFrame("TPE1")) {
                 const QString old = artist->Content();
                 if (!old.isEmpty()) {
-                    artist->SetContent(old + QLatin1Char(' ') + QString(feat).replace(QLatin1Char('|'), QLatin1Char(' ')));
+                    artist->SetContent(old + QLatin1Char(' ') +
+                                       QString(feat).replace(QLatin1Char('|'), QLatin1Char(' ')));
                     multiple = QLatin1Char('|') + old + QLatin1Char('|') + feat;
                 }
             }
@@ -455,8 +456,7 @@ void TVexaAudioFileID3v2TagClass::PrepareForSaving()
     }
     // "TCMP" from the release type; "TSO2" from the album artist sort order.
     const auto *releaseType = FindUserText(kReleaseType);
-    const auto release =
-        TReleaseType(releaseType ? TVexaAudioFileHelper::StrToIntDef(releaseType->Content(), 0) : 0);
+    const auto release = TReleaseType(releaseType ? TVexaAudioFileHelper::StrToIntDef(releaseType->Content(), 0) : 0);
     if (release == TReleaseType::rtSampler || release == TReleaseType::rtSoundtrack ||
         release == TReleaseType::rtCompilation) {
         SetTextFrame("TCMP", QStringLiteral("1"));

@@ -12,9 +12,7 @@
 #include <QIODevice>
 #include <QRegularExpression>
 
-TVexaID3v2AttachedPictureField::TVexaID3v2AttachedPictureField() : TVexaID3v2BaseTagField(QByteArrayLiteral("APIC"))
-{
-}
+TVexaID3v2AttachedPictureField::TVexaID3v2AttachedPictureField() : TVexaID3v2BaseTagField(QByteArrayLiteral("APIC")) {}
 
 bool TVexaID3v2AttachedPictureField::GetExists() const
 {
@@ -33,8 +31,7 @@ QString TVexaID3v2AttachedPictureField::ToString() const
 {
     return Format(QStringLiteral("Key: %s, MIME: %s, Type: %d, Description: %s, Size: %d, Class: %s, Exists: %s"),
                   {QString::fromLatin1(FKey), QString::fromLatin1(FMIMEType), int(FPictureType), FDescription,
-                   qint64(FData.size()), ClassName(),
-                   GetExists() ? QStringLiteral("True") : QStringLiteral("False")});
+                   qint64(FData.size()), ClassName(), GetExists() ? QStringLiteral("True") : QStringLiteral("False")});
 }
 
 void TVexaID3v2AttachedPictureField::FixMIMETypeFromData()
@@ -211,8 +208,8 @@ QString TVexaID3v2AttachedPictureField::SavePictureToFilename(const QString &APa
         name.clear();
     name = safeNamePart(name);
     if (name.isEmpty())
-        name = AGUIDName ? TPlixGlobal::GetNewGUID()
-                         : Format(QStringLiteral("No Description. (Index %d)"), {AIndex + 1});
+        name =
+            AGUIDName ? TPlixGlobal::GetNewGUID() : Format(QStringLiteral("No Description. (Index %d)"), {AIndex + 1});
     name = safeNamePart(APrefix) + safeNamePart(name);
     if (name.isEmpty())
         name = TPlixGlobal::GetNewGUID();

@@ -23,9 +23,9 @@ TVexaID3v2BaseTagField::TVexaID3v2BaseTagField(const TID3v22FrameHeader &AFrameH
 
 QString TVexaID3v2BaseTagField::ToString() const
 {
-    return Format(QStringLiteral("Key: %s, Class: %s, Exists: %s"),
-                  {QString::fromLatin1(FKey), ClassName(),
-                   GetExists() ? QStringLiteral("True") : QStringLiteral("False")});
+    return Format(
+        QStringLiteral("Key: %s, Class: %s, Exists: %s"),
+        {QString::fromLatin1(FKey), ClassName(), GetExists() ? QStringLiteral("True") : QStringLiteral("False")});
 }
 
 bool TVexaID3v2BaseTagField::LoadFromStream(QIODevice &AStream, bool AUnsynchronization)

@@ -35,7 +35,11 @@ public:
     // The data bytes written after the header.
     virtual QByteArray SaveData(TID3v2TagModes ATagModes) const = 0;
     // The ID written in the header (a text frame may write another one).
-    virtual QByteArray WriteKey(TID3v2TagModes ATagModes) const { Q_UNUSED(ATagModes); return FKey; }
+    virtual QByteArray WriteKey(TID3v2TagModes ATagModes) const
+    {
+        Q_UNUSED(ATagModes);
+        return FKey;
+    }
     // Whether the frame's data is de-unsynchronised when its flag is set.
     virtual bool HonoursUnsynchronisation() const { return true; }
     // Header (ID, size synchsafe with tmSaveID3v24 else big-endian, two zero

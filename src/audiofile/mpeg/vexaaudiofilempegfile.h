@@ -8,18 +8,18 @@
 // The first frame header found.
 struct TMPEGFrameData {
     bool Found = false;
-    qint32 Position = 0;  // offset of the header in the window it was found in
-    quint16 Size = 0;     // frame length in bytes
-    bool Xing = false;    // the 6 bytes after the header are all zero
+    qint32 Position = 0; // offset of the header in the window it was found in
+    quint16 Size = 0;    // frame length in bytes
+    bool Xing = false;   // the 6 bytes after the header are all zero
     quint8 Data[4] = {0, 0, 0, 0};
-    quint8 VersionID = 0;  // 0 MPEG 2.5, 1 reserved, 2 MPEG 2, 3 MPEG 1
-    quint8 LayerID = 0;    // 1 Layer III, 2 Layer II, 3 Layer I
-    bool ProtectionBit = false;  // a CRC follows the header
+    quint8 VersionID = 0;       // 0 MPEG 2.5, 1 reserved, 2 MPEG 2, 3 MPEG 1
+    quint8 LayerID = 0;         // 1 Layer III, 2 Layer II, 3 Layer I
+    bool ProtectionBit = false; // a CRC follows the header
     quint16 BitRateID = 0;
     quint16 SampleRateID = 0;
     bool PaddingBit = false;
     bool PrivateBit = false;
-    quint8 ModeID = 0;  // 0 stereo, 1 joint stereo, 2 dual channel, 3 single channel
+    quint8 ModeID = 0; // 0 stereo, 1 joint stereo, 2 dual channel, 3 single channel
     quint8 ModeExtensionID = 0;
     bool CopyrightBit = false;
     bool OriginalBit = false;
@@ -30,11 +30,11 @@ struct TMPEGFrameData {
 // The Xing or VBRI header of the first frame.
 struct TMPEGVBRData {
     bool Found = false;
-    QByteArray ID;  // "Xing" or "VBRI"
+    QByteArray ID; // "Xing" or "VBRI"
     qint32 Frames = 0;
     qint32 Bytes = 0;
     quint8 Scale = 0;
-    QByteArray VendorID;  // the encoder tag after a Xing header, up to 9 characters ("LAME3.100")
+    QByteArray VendorID; // the encoder tag after a Xing header, up to 9 characters ("LAME3.100")
 };
 
 class TVexaAudioFileMPEGFile : public TVexaAbstractFile

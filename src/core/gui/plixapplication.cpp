@@ -7,8 +7,8 @@
 #include <QMessageBox>
 #include <QUrl>
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 #include <typeinfo>
 
@@ -23,8 +23,7 @@ QString demangle(const char *AName)
 
 } // namespace
 
-TPlixApplication::TPlixApplication(int &argc, char **argv)
-    : QApplication(argc, argv)
+TPlixApplication::TPlixApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationDisplayName(QStringLiteral("Nimbal Audio Joiner"));
     TPlixGlobal::SetDocumentOpener([](const QUrl &AUrl) { return QDesktopServices::openUrl(AUrl); });
