@@ -3,6 +3,10 @@
 #include "cliarguments.h"
 #include "clicommand.h"
 
+#include "audiofile/apev2/apev2tagiterator.h"
+#include "audiofile/apev2/vexaape2imagefield.h"
+#include "audiofile/apev2/vexaape2textfield.h"
+#include "audiofile/apev2/vexaapev2tag.h"
 #include "audiofile/id3v1/vexaid3v1tag.h"
 #include "audiofile/id3v2/vexaaudiofileid3v2tagclass.h"
 #include "audiofile/id3v2/vexaid3v2attachedpicturefield.h"
@@ -14,6 +18,8 @@
 #include "audiofile/id3v2/vexaid3v2undefinedfield.h"
 #include "audiofile/id3v2/vexaid3v2usltfield.h"
 #include "audiofile/id3v2/vexaid3v2webfield.h"
+#include "audiofile/lyrics3/vexalyrics3v2imagefield.h"
+#include "audiofile/lyrics3/vexalyrics3v2tag.h"
 #include "audiofile/mpeg/vexaaudiofilempegfile.h"
 #include "audiofile/vexaabstracttagfield.h"
 #include "audiofile/vexaaudiofile.h"
@@ -94,6 +100,62 @@ QJsonObject id3v2Block(const TVexaAudioFileID3v2TagClass &ATag)
         frame[QStringLiteral("id")] = QString::fromLatin1(field->Key());
         frame[QStringLiteral("text")] = id3v2FrameText(field);
         frames.append(frame);
+    }
+    block[QStringLiteral("frames")] = frames;
+    return block;
+}
+
+QJsonObject frame(const QByteArray &AID, const QString &AText)
+{
+    QJsonObject frame;
+    frame[QStringLiteral("id")] = QString::fromLatin1(AID);
+    frame[QStringLiteral("text")] = AText;
+    return frame;
+}
+
+// The items in tag order (binary ones by their size), the pictures apart.
+QJsonObject apev2Block(const TVexaAPEv2Tag &ATag)
+{
+    QJsonObject block = tagBlock(ATag);
+    QJsonArray frames;
+    QJsonArray pictures;
+    for (const TVexaAbstractTagField *field : ATag.TagList()) {
+        if (const auto *image = dynamic_cast<const TVexaAPE2ImageField *>(field)) {
+            QJsonObject picture;
+            picture[QStringLiteral("id")] = QString::fromLatin1(image->Key());
+            picture[QStringLiteral("type")] = image->PictureType();
+            picture[QStringLiteral("description")] = image->ImageDescription();
+            picture[QStringLiteral("mime")] = image->MIME();
+            picture[QStringLiteral("size")] = qint64(image->PictureSize());
+            pictures.append(picture);
+        } else if (const auto *text = dynamic_cast<const TVexaAPE2TextField *>(field)) {
+            const bool binary = text->IsRaw() && text->Content().isEmpty();
+            frames.append(frame(text->Key(), binary ? Format(QStringLiteral("%d bytes"), {text->RawValue().size()})
+                                                    : QString(text->Content()).replace(QChar(0), QLatin1Char('/'))));
+        }
+    }
+    block[QStringLiteral("frames")] = frames;
+    if (!pictures.isEmpty())
+        block[QStringLiteral("pictures")] = pictures;
+    if (ATag.ReadOnly())
+        block[QStringLiteral("readOnly")] = true;
+    return block;
+}
+
+// The fields in file order; the image links one per line.
+QJsonObject lyrics3v2Block(const TVexaLyrics3v2Tag &ATag)
+{
+    QJsonObject block = tagBlock(ATag);
+    QJsonArray frames;
+    for (const TVexaAbstractTagField *field : ATag.TagList()) {
+        if (const auto *images = dynamic_cast<const TVexaLyrics3v2ImageField *>(field)) {
+            QStringList links;
+            for (qsizetype i = 0; i < images->Count(); ++i)
+                links << images->Item(i).GetEncodedString();
+            frames.append(frame(field->Key(), links.join(QLatin1Char('\n'))));
+        } else if (const auto *text = dynamic_cast<const TVexaAbstractTextField *>(field)) {
+            frames.append(frame(field->Key(), text->Content()));
+        }
     }
     block[QStringLiteral("frames")] = frames;
     return block;
@@ -204,6 +266,12 @@ bool describe(const QString &AFilename, QJsonObject &AInfo, QString &AError)
         case tkID3v1:
             tags[tag->Name()] = id3v1Block(*audio.ID3v1Tag());
             break;
+        case tkAPEv2:
+            tags[tag->Name()] = apev2Block(*audio.APEv2Tag());
+            break;
+        case tkLyrics3v2:
+            tags[tag->Name()] = lyrics3v2Block(*audio.Lyrics3v2Tag());
+            break;
         default:
             tags[tag->Name()] = tagBlock(*tag);
             break;
@@ -271,6 +339,13 @@ QString describeAsText(const QJsonObject &AInfo)
             const QJsonObject f = frame.toObject();
             text += Format(QStringLiteral("    %-13s %s\n"), {f[QStringLiteral("id")].toString() + QLatin1Char(':'),
                                                               f[QStringLiteral("text")].toString()});
+        }
+        for (const QJsonValue picture : block[QStringLiteral("pictures")].toArray()) {
+            const QJsonObject p = picture.toObject();
+            text += Format(QStringLiteral("    %-13s %s, %s, %d bytes %s\n"),
+                           {QStringLiteral("Picture:"), p[QStringLiteral("id")].toString(),
+                            p[QStringLiteral("mime")].toString(), p[QStringLiteral("size")].toInteger(),
+                            p[QStringLiteral("description")].toString()});
         }
     }
     const QJsonObject properties = AInfo[QStringLiteral("properties")].toObject();

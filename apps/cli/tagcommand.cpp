@@ -37,13 +37,24 @@ int RunTagCommand(const QStringList &args)
 {
     const QString usage =
         QStringLiteral("usage: nimbal tag [--title T] [--artist A] [--album A] [--genre G] [--year N] [--track N] "
-                       "[--comment C] [--capitalize] FILE...");
+                       "[--comment C] [--capitalize] [--cover PICTURE] [--ape] [--lyrics3] FILE...");
     CliTagOptions tags;
+    TResultTagExtras extras;
     QStringList files;
     const QString problem = ParseCliArguments(args, files, [&](const QString &AOption, qsizetype &AIndex) {
         QString error;
-        if (TakeTagOption(args, AIndex, tags, error) == CliTagOptionResult::NotATagOption)
+        if (AOption == QLatin1String("--ape")) {
+            extras.UseAPEv2 = true;
+        } else if (AOption == QLatin1String("--lyrics3")) {
+            extras.Lyrics3 = true;
+        } else if (AOption == QLatin1String("--cover")) {
+            if (!TakeCliValue(args, AIndex, extras.CoverFile))
+                error = QStringLiteral("--cover needs a picture file");
+            else
+                IsCoverPicture(extras.CoverFile, &error);
+        } else if (TakeTagOption(args, AIndex, tags, error) == CliTagOptionResult::NotATagOption) {
             error = UnknownCliOption(AOption);
+        }
         return error;
     });
     if (!problem.isEmpty()) {
@@ -65,7 +76,7 @@ int RunTagCommand(const QStringList &args)
             errors << type;
         else
             // A user's write-protected file is refused, never unprotected.
-            WriteResultTags(file, tags.Values, tags.GenreGiven, &errors, false);
+            WriteResultTags(file, tags.Values, tags.GenreGiven, &errors, false, extras);
         if (!errors.isEmpty()) {
             ++failed;
             for (const QString &e : std::as_const(errors))

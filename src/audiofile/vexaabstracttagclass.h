@@ -23,6 +23,8 @@ public:
     virtual QString GetVersion() const = 0;
     // Bytes the tag occupies in the file; 0 when absent.
     virtual qint64 GetSize() const = 0;
+    // Bytes of the file from OffsetInStream that belong to the tag; 0 when absent.
+    virtual qint64 BytesInFile() const { return FExists ? GetSize() : 0; }
     // Reads the tag located AOffset bytes from the beginning or the end of the
     // stream. Never throws: a missing or damaged tag leaves Exists false.
     virtual void LoadFromStream(QIODevice &AStream, const QString &AFilename, qint64 AOffset,

@@ -23,17 +23,6 @@
 namespace {
 // Audio is copied in blocks of this size, never as a whole.
 constexpr qint64 kCopyBlock = 1 << 20;
-// Room the rewrite wants beyond what it writes.
-constexpr qint64 kFreeSpaceMargin = 10485760;
-
-QByteArray readCacheFile(const QString &AFilename)
-{
-    QFile file(AFilename);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EVexaAudioFile(
-            Format(QStringLiteral("Cannot read the tag cache file %s: %s"), {AFilename, file.errorString()}));
-    return file.readAll();
-}
 
 void writeAll(QIODevice &AStream, const QByteArray &ABytes, const QString &AFilename)
 {
@@ -42,19 +31,56 @@ void writeAll(QIODevice &AStream, const QByteArray &ABytes, const QString &AFile
         throw EVexaAudioFile(Format(QStringLiteral("Error writing file %s: %s"), {AFilename, reason}));
 }
 
-// Writes a cache file through a temporary file, so that an existing file of the
-// name is only replaced by a complete one.
+// What a tag writes into a stream, as bytes.
 template <typename Writer>
-void saveCacheFile(const QString &AFilename, Writer AWriter)
+QByteArray bytesOf(Writer AWriter)
 {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    AWriter(buffer);
+    return bytes;
+}
+} // namespace
+
+QByteArray TVexaAudioFile::ReadCacheFile(const QString &AFilename)
+{
+    QFile file(AFilename);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EVexaAudioFile(
+            Format(QStringLiteral("Cannot read the tag cache file %s: %s"), {AFilename, file.errorString()}));
+    return file.readAll();
+}
+
+void TVexaAudioFile::SaveCacheFile(const QString &AFilename, const QByteArray &ABytes)
+{
+    // Through a temporary file: an existing file of the name is only replaced by a complete one.
     QSaveFile file(AFilename);
     if (!file.open(QIODevice::WriteOnly))
         throw EVexaAudioFile(Format(QStringLiteral("Cannot create file %s: %s"), {AFilename, file.errorString()}));
-    AWriter(file);
+    writeAll(file, ABytes, AFilename);
     if (!file.commit())
         throw EVexaAudioFile(Format(QStringLiteral("Error writing file %s: %s"), {AFilename, file.errorString()}));
 }
-} // namespace
+
+QByteArray TVexaAudioFile::ReadFileRange(const QString &AFilename, qint64 AOffset, qint64 ASize)
+{
+    if (ASize <= 0)
+        return {};
+    QFile source(AFilename);
+    QByteArray bytes;
+    if (source.open(QIODevice::ReadOnly) && source.seek(AOffset))
+        bytes = source.read(ASize);
+    if (bytes.size() != ASize)
+        throw EVexaAudioFile(Format(QStringLiteral("Cannot read file %s: %s"), {AFilename, source.errorString()}));
+    return bytes;
+}
+
+QByteArray TVexaAudioFile::TagBytesInFile(TVexaTagKind AKind) const
+{
+    const TVexaAbstractTagClass *tag = Tag(AKind);
+    return tag->Exists() ? ReadFileRange(FActiveFilename, tag->OffsetInStream(), tag->BytesInFile()) : QByteArray();
+}
 
 TVexaAudioFile::TVexaAudioFile(bool AGiveAPE2Priority, bool AFastScanID3v2, bool ASaveTrueID3v24)
     : FGiveAPE2Priority(AGiveAPE2Priority), FFastScanID3v2(AFastScanID3v2), FSaveTrueID3v24(ASaveTrueID3v24),
@@ -537,7 +563,7 @@ void TVexaAudioFile::SaveID3v2CacheAsFile(const QString &AFilename)
         QFile::remove(AFilename);
         return;
     }
-    saveCacheFile(AFilename, [&](QIODevice &AFile) { writeAll(AFile, bytes, AFilename); });
+    SaveCacheFile(AFilename, bytes);
 }
 
 void TVexaAudioFile::SaveID3v1Cache(QIODevice &AStream)
@@ -557,7 +583,7 @@ void TVexaAudioFile::SaveID3v1CacheAsFile(const QString &AFilename, bool AUseCus
         id3v1->SetContentByKeyAsInteger(TVexaTagPropertyTable::Key(tpCurrentTrack, tkID3v1),
                                         model->GetNumber(tpCurrentTrack));
     }
-    saveCacheFile(AFilename, [&](QIODevice &AFile) { SaveID3v1Cache(AFile); });
+    SaveCacheFile(AFilename, bytesOf([&](QIODevice &AStream) { SaveID3v1Cache(AStream); }));
 }
 
 void TVexaAudioFile::SaveAPE2Cache(QIODevice &AStream)
@@ -567,7 +593,7 @@ void TVexaAudioFile::SaveAPE2Cache(QIODevice &AStream)
 
 void TVexaAudioFile::SaveAPE2CacheAsFile(const QString &AFilename)
 {
-    saveCacheFile(AFilename, [&](QIODevice &AFile) { SaveAPE2Cache(AFile); });
+    SaveCacheFile(AFilename, bytesOf([&](QIODevice &AStream) { SaveAPE2Cache(AStream); }));
 }
 
 void TVexaAudioFile::SaveLyrics3v2Cache(QIODevice &AStream)
@@ -577,7 +603,13 @@ void TVexaAudioFile::SaveLyrics3v2Cache(QIODevice &AStream)
 
 void TVexaAudioFile::SaveLyrics3v2CacheAsFile(const QString &AFilename)
 {
-    saveCacheFile(AFilename, [&](QIODevice &AFile) { SaveLyrics3v2Cache(AFile); });
+    const TVexaAudioFileAbstractPropertyGetter *model = ID3v2Tag()->PropertyGetter();
+    const std::pair<const char *, TVexaTagProperty> fields[] = {{"LYR", tpLyrics}, {"INF", tpComment},
+                                                                {"AUT", tpLyricist}, {"EAL", tpAlbum},
+                                                                {"EAR", tpArtist}, {"ETT", tpTitle}};
+    for (const auto &[id, property] : fields)
+        Lyrics3v2Tag()->SetContentByKey(id, model->GetText(property));
+    SaveCacheFile(AFilename, bytesOf([&](QIODevice &AStream) { SaveLyrics3v2Cache(AStream); }));
 }
 
 bool TVexaAudioFile::IsEmptyID3v1Cache(const QByteArray &ABytes)
@@ -664,26 +696,24 @@ void TVexaAudioFile::ApplyID3AndLyricsTagsToMPEGFile(const QString &AFilename, c
 
     QByteArray id3v2;
     if (!AID3v2Cache.isEmpty() && QFileInfo::exists(AID3v2Cache)) {
-        id3v2 = readCacheFile(AID3v2Cache);
+        id3v2 = ReadCacheFile(AID3v2Cache);
     } else if (AID3v2Cache.isEmpty() && ID3v2Tag()->Exists()) {
         QBuffer buffer(&id3v2);
         buffer.open(QIODevice::WriteOnly);
         ID3v2Tag()->SaveToStream(buffer);
     }
 
+    // A tag the write does not change goes back as it stands in the file.
     QByteArray lyrics;
-    if (!ALyrics3Cache.isEmpty() && QFileInfo::exists(ALyrics3Cache)) {
-        lyrics = readCacheFile(ALyrics3Cache);
-    } else if (Lyrics3v2Tag()->Exists()) {
-        QBuffer buffer(&lyrics);
-        buffer.open(QIODevice::WriteOnly);
-        Lyrics3v2Tag()->SaveToStream(buffer);
-    }
+    if (!ALyrics3Cache.isEmpty() && QFileInfo::exists(ALyrics3Cache))
+        lyrics = ReadCacheFile(ALyrics3Cache);
+    else
+        lyrics = TagBytesInFile(tkLyrics3v2);
 
     QByteArray id3v1;
     bool emptyID3v1Cache = false;
     if (!AID3v1Cache.isEmpty() && QFileInfo::exists(AID3v1Cache)) {
-        id3v1 = readCacheFile(AID3v1Cache);
+        id3v1 = ReadCacheFile(AID3v1Cache);
         emptyID3v1Cache = IsEmptyID3v1Cache(id3v1);
         if (emptyID3v1Cache)
             id3v1.clear();
@@ -691,12 +721,7 @@ void TVexaAudioFile::ApplyID3AndLyricsTagsToMPEGFile(const QString &AFilename, c
     if (id3v1.isEmpty() && !emptyID3v1Cache && ID3v1Tag()->Exists())
         id3v1 = ID3v1Tag()->ToBytes();
 
-    QByteArray ape;
-    if (APEv2Tag()->Exists()) {
-        QBuffer buffer(&ape);
-        buffer.open(QIODevice::WriteOnly);
-        APEv2Tag()->SaveToStream(buffer);
-    }
+    const QByteArray ape = TagBytesInFile(tkAPEv2);
 
     const qint64 required =
         AudioDataSize() + id3v2.size() + lyrics.size() + id3v1.size() + ape.size() + kFreeSpaceMargin;
@@ -749,28 +774,16 @@ void TVexaAudioFile::ClearTags(const QString &AFilename, bool AID3v2, bool AID3v
         throw EVexaAudioFile(Format(QStringLiteral("Cannot read file %s"), {AFilename}));
     audio.CheckWritable(AFilename);
 
-    QByteArray id3v2, trailing;
-    // A kept ID3v2 tag is copied as it is on disk: removing other tags must not
-    // convert, downgrade or re-pad it.
-    const TVexaAudioFileID3v2TagClass *leading = audio.ID3v2Tag();
-    if (!remove.Contains(tkID3v2) && leading->Exists()) {
-        QFile source(AFilename);
-        if (!source.open(QIODevice::ReadOnly) || !source.seek(leading->OffsetInStream()))
-            throw EVexaAudioFile(Format(QStringLiteral("Cannot read file %s: %s"), {AFilename, source.errorString()}));
-        id3v2 = source.read(leading->Size());
-        if (id3v2.size() != leading->Size())
-            throw EVexaAudioFile(Format(QStringLiteral("Cannot read file %s: %s"), {AFilename, source.errorString()}));
-    }
+    // The kept tags are copied as they stand in the file: removing other tags
+    // must not convert, downgrade or re-pad them.
+    const QByteArray id3v2 = remove.Contains(tkID3v2) ? QByteArray() : audio.TagBytesInFile(tkID3v2);
     // The kept trailing tags in the order of the file.
-    QBuffer buffer(&trailing);
-    buffer.open(QIODevice::WriteOnly);
+    QByteArray trailing;
     const TVexaTagKindList &fromEnd = TVexaTagSet::TrailingFromEnd();
     for (auto kind = fromEnd.end(); kind != fromEnd.begin();) {
         --kind;
-        TVexaAbstractTagClass *tag = audio.Tag(*kind);
-        if (!remove.Contains(*kind) && tag->Exists())
-            tag->SaveToStream(buffer);
+        if (!remove.Contains(*kind))
+            trailing += audio.TagBytesInFile(*kind);
     }
-    buffer.close();
     audio.RewriteFile(AFilename, id3v2, trailing);
 }

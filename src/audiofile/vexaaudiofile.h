@@ -167,6 +167,22 @@ public:
     // Throws EVexaAudioFile when writing fails; the original is then untouched.
     void ApplyID3AndLyricsTagsToMPEGFile(const QString &AFilename, const QString &AID3v2Cache,
                                          const QString &ALyrics3Cache, const QString &AID3v1Cache);
+    // Puts the tags of an APEv2 tag made from the ID3v2 cache file into AFilename
+    // (a file type with APEv2 tags, or MPEG when APEv2 tags are wanted there):
+    // the file's own APEv2 items that the model has no place for (replay gain,
+    // unknown keys, pictures) are carried over, or, with ACopyOriginalFields,
+    // every item the new values do not replace. The new tag is saved as
+    // AApeCacheName and applied with ApplyCachedAPE2Tag. A missing ID3v2 cache
+    // rebuilds the tag from the file's own tags. Throws EVexaAudioFile.
+    void WriteAPETagToFileFromID3v2Tag(const QString &AFilename, const QString &AID3v1CacheName,
+                                       const QString &AID3v2CacheName, const QString &AApeCacheName,
+                                       bool ACopyOriginalFields);
+    // Replaces the APEv2 and ID3v1 tags of the loaded file by the cache files
+    // (no ID3v1 cache: the loaded ID3v1 tag stays; an empty one removes it).
+    // Everything in front of the audio and a Lyrics3v2 tag stay byte for
+    // byte; the file is rewritten through a new file beside it. Throws
+    // EVexaAudioFile when it cannot write; the file is then untouched.
+    void ApplyCachedAPE2Tag(const QString &AFilename, const QString &AID3v1CacheFile, const QString &ACacheFile);
     // Removes the flagged tags from a file on disk (the type decides what is possible).
     void ClearTags(const QString &AFilename, bool AID3v2, bool AID3v1, bool ALyrics3, bool AAPE2, bool AVorbis,
                    bool AASF, bool AM4A, bool AWAV, bool APreserveReplayGain);
@@ -351,6 +367,22 @@ public:
     TVexaTagValueChooser Chooser() const;
 
 private:
+    // Room a rewrite wants beyond what it writes.
+    static constexpr qint64 kFreeSpaceMargin = 10485760;
+    static QByteArray ReadCacheFile(const QString &AFilename);
+    // Writes a cache file through a temporary file.
+    static void SaveCacheFile(const QString &AFilename, const QByteArray &ABytes);
+    // ASize bytes of the file from AOffset; throws when they cannot be read.
+    static QByteArray ReadFileRange(const QString &AFilename, qint64 AOffset, qint64 ASize);
+    // The loaded tag of the kind as it stands in the active file; empty when it does not exist.
+    QByteArray TagBytesInFile(TVexaTagKind AKind) const;
+    // Loads an ID3v2 cache file as the model over the tags loaded before: the
+    // type becomes aftID3v2Cache, the other tags stay, so that values the cache
+    // lacks still come from them.
+    void LoadID3v2CacheOver(const QString &AFilename);
+    // The rating list text of the model: "e-mail=rating" of every popularimeter, joined by ";".
+    QString RatingListText() const;
+
     // Setters of the frames that are not plain text, user text or comment frames.
     void SetURLFrame(const QByteArray &AID, const QString &AValue);
     void SetListFrame(const QByteArray &AID, const QString &AValue);

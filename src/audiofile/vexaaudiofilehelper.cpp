@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -220,4 +221,50 @@ void TVexaAudioFileHelper::SetMessageHandler(TMessageHandler AHandler)
 void TVexaAudioFileHelper::SetFreeSpaceProbe(TFreeSpaceProbe AProbe)
 {
     freeSpaceProbe() = std::move(AProbe);
+}
+
+QString TVexaAudioFileHelper::SafeFileNamePart(const QString &AText)
+{
+    QString name;
+    for (const QChar c : AText) {
+        if (c.unicode() < 32 || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char(':') ||
+            c == QLatin1Char('|') || c == QLatin1Char('*'))
+            continue;
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('?') || c == QLatin1Char('"'))
+            name += QLatin1Char('_');
+        else
+            name += c;
+    }
+    name = name.trimmed();
+    while (name.contains(QLatin1String("..")))
+        name.replace(QLatin1String(".."), QLatin1String("_"));
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    return name.left(100);
+}
+
+QString TVexaAudioFileHelper::WriteNewFile(const QString &AFolder, const std::function<QString(int)> &ACandidate,
+                                           const QString &AExtension, const QByteArray &AData)
+{
+    const QString extension = SafeFileNamePart(AExtension);
+    for (int n = 0; n < 10000; ++n) {
+        const QString base = SafeFileNamePart(ACandidate(n));
+        if (base.isEmpty())
+            throw EVexaAudioFile(Format(QStringLiteral("No file name for a picture in %s"), {AFolder}));
+        const QString full = QDir(AFolder).filePath(extension.isEmpty() ? base : base + QLatin1Char('.') + extension);
+        QFile file(full);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (QFileInfo::exists(full) || QFileInfo(full).isSymLink())
+                continue;
+            throw EVexaAudioFile(Format(QStringLiteral("Cannot create file %s: %s"), {full, file.errorString()}));
+        }
+        if (file.write(AData) != AData.size() || !file.flush()) {
+            const QString error = file.errorString();
+            file.close();
+            QFile::remove(full);
+            throw EVexaAudioFile(Format(QStringLiteral("Error writing file %s: %s"), {full, error}));
+        }
+        return full;
+    }
+    throw EVexaAudioFile(Format(QStringLiteral("Cannot find a free name for %s in %s"), {ACandidate(0), AFolder}));
 }

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <QByteArray>
+
 #include <functional>
 
 // The answer of a question put to the user.
@@ -44,6 +46,16 @@ public:
     static bool RemoveReadOnly(const QString &AFilename, bool *AWasReadOnly = nullptr, bool *AWasHidden = nullptr);
     // Takes the owner's write permission away again.
     static void RestoreReadOnly(const QString &AFilename, bool AHidden = false);
+
+    // A part of a file name that cannot leave its folder: no separators or
+    // control characters, no "..", no leading dot, at most 100 characters.
+    static QString SafeFileNamePart(const QString &AText);
+    // Writes AData into a new file of AFolder named by ACandidate(0),
+    // ACandidate(1), ... (each a safe name part, AExtension appended when not
+    // empty): the first name that is free. An existing file or link is never
+    // replaced. Returns the full name; throws EVexaAudioFile.
+    static QString WriteNewFile(const QString &AFolder, const std::function<QString(int)> &ACandidate,
+                                const QString &AExtension, const QByteArray &AData);
 
     // How the library puts a question or an error to the user: the text and whether
     // it asks (Cancel, Abort, Retry) or only reports. Without a handler (headless

@@ -1,11 +1,15 @@
 #include "resulttags.h"
 
+#include "audiofile/id3v2/id3v2tagiterator.h"
+#include "audiofile/id3v2/vexaaudiofileid3v2tagclass.h"
+#include "audiofile/id3v2/vexaid3v2attachedpicturefield.h"
 #include "audiofile/vexaaudiofile.h"
 #include "core/format.h"
 #include "core/plixglobal.h"
 #include "core/tavlolog.h"
 #include "outputformat.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -86,13 +90,12 @@ bool TThrededTagUpdateManager::ApplyCachedTags(const QString &AFilename, const Q
 {
     Q_UNUSED(ADatabaseID);
     Q_UNUSED(ACommand);
-    Q_UNUSED(ACopyOriginalTags);
     const TTagTarget target = TargetOf(AFilename, AUseAPE2AndID3v2);
     if (target == TTagTarget::None) {
         RemoveCaches({&AID3v2CacheFile, &AID3v1CacheFile, &ALyrics3CacheFile});
         return true;
     }
-    if (target != TTagTarget::MPEG) {
+    if (target != TTagTarget::MPEG && target != TTagTarget::APE) {
         // The cache files are of no use without a writer for this format.
         RemoveCaches({&AID3v2CacheFile, &AID3v1CacheFile, &ALyrics3CacheFile});
         Report(Format(QStringLiteral("Tags not written: %s (writing %s tags is not supported yet)"),
@@ -100,22 +103,35 @@ bool TThrededTagUpdateManager::ApplyCachedTags(const QString &AFilename, const Q
                AErrorList);
         return false;
     }
+    const QString writer = target == TTagTarget::APE ? QStringLiteral("WriteAPETagToFileFromID3v2Tag")
+                                                     : QStringLiteral("ApplyID3AndLyricsTagsToMPEGFile");
+    // The APEv2 writer saves its new tag beside the ID3v2 cache.
+    const QFileInfo id3v2Cache(AID3v2CacheFile.isEmpty() ? TPlixGlobal::GetUniqueID32Filename() : AID3v2CacheFile);
+    const QString apeCache = id3v2Cache.dir().filePath(id3v2Cache.completeBaseName() + QStringLiteral(".ape2"));
+    const auto removeApeCache = qScopeGuard([&] {
+        if (target == TTagTarget::APE)
+            QFile::remove(apeCache);
+    });
     try {
         TVexaAudioFile file;
         file.SetOverrideReadOnly(AIgnoreReadOnly);
-        if (!file.LoadFromFile(AFilename))
-            throw EVexaAudioFile(Format(QStringLiteral("Cannot open file (%s)"), {AFilename}));
         if (AVerbose)
-            TTavloLog::WriteLogEvent(QStringLiteral("ApplyID3AndLyricsTagsToMPEGFile: ") + AFilename);
-        file.ApplyID3AndLyricsTagsToMPEGFile(AFilename, AID3v2CacheFile, ALyrics3CacheFile, AID3v1CacheFile);
+            TTavloLog::WriteLogEvent(writer + QStringLiteral(": ") + AFilename);
+        if (target == TTagTarget::APE) {
+            file.WriteAPETagToFileFromID3v2Tag(AFilename, AID3v1CacheFile, AID3v2CacheFile, apeCache,
+                                               ACopyOriginalTags);
+        } else {
+            if (!file.LoadFromFile(AFilename))
+                throw EVexaAudioFile(Format(QStringLiteral("Cannot open file (%s)"), {AFilename}));
+            file.ApplyID3AndLyricsTagsToMPEGFile(AFilename, AID3v2CacheFile, ALyrics3CacheFile, AID3v1CacheFile);
+        }
         if (AVerbose)
             TTavloLog::WriteLogEvent(QStringLiteral("Tags Applied"));
     } catch (const std::exception &e) {
         const auto *own = dynamic_cast<const EVexaAudioFile *>(&e);
         const QString message = own ? own->Message() : QString::fromLocal8Bit(e.what());
         const QString cls = own ? QStringLiteral("EVexaAudioFile") : QStringLiteral("Exception");
-        TTavloLog::WriteLogEvent(QStringLiteral("ApplyID3AndLyricsTagsToMPEGFileException: ") + message +
-                                     QLatin1Char(' ') + cls,
+        TTavloLog::WriteLogEvent(writer + QStringLiteral("Exception: ") + message + QLatin1Char(' ') + cls,
                                  TLogEventLevel::lelError);
         Report(Format(QStringLiteral("Could not apply tags to file: %s. Message: %s, Class: %s"),
                       {AFilename, message, cls}),
@@ -144,20 +160,59 @@ void FillResultTagModel(TVexaAudioFile &AModel, const TResultTagValues &AValues,
         AModel.SetCurrentTrack(AValues.Track);
 }
 
+bool IsCoverPicture(const QString &AFilename, QString *AProblem)
+{
+    QFile file(AFilename);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (AProblem)
+            *AProblem = Format(QStringLiteral("Cannot read %s: %s"), {AFilename, file.errorString()});
+        return false;
+    }
+    const QByteArray head = file.read(8);
+    if (head.startsWith("\xFF\xD8\xFF") || head.startsWith("\x89PNG\r\n\x1A\n"))
+        return true;
+    if (AProblem)
+        *AProblem = Format(QStringLiteral("%s is no JPEG or PNG picture"), {AFilename});
+    return false;
+}
+
+namespace {
+// Puts the picture file into the model as its front cover.
+void addCover(TVexaAudioFile &AModel, const QString &AFilename)
+{
+    QString problem;
+    if (!IsCoverPicture(AFilename, &problem))
+        throw EVexaAudioFile(problem);
+    AModel.AddAPICItemToID3v2List(3, QString(), AFilename);
+    // The MIME type by the picture's bytes, whatever the file's name says.
+    TID3v2TagIterator *pictures = AModel.ID3v2Tag()->ID3v2Iterator();
+    const qsizetype index = pictures->FindAPICIndexByTypeAndDescription(3, QString());
+    if (index < 0 || !pictures->APIC(index)->Exists())
+        throw EVexaAudioFile(Format(QStringLiteral("Cannot read the picture %s"), {AFilename}));
+    const bool jpeg = pictures->APIC(index)->Data().startsWith("\xFF\xD8\xFF");
+    pictures->APIC(index)->SetMIMEType(jpeg ? QByteArrayLiteral("image/jpeg") : QByteArrayLiteral("image/png"));
+}
+} // namespace
+
 bool WriteResultTags(const QString &AResultFilename, const TResultTagValues &AValues, bool AWithGenre,
-                     QStringList *AErrorList, bool AIgnoreReadOnly)
+                     QStringList *AErrorList, bool AIgnoreReadOnly, const TResultTagExtras &AExtras)
 {
     const QString id3v2Cache = TPlixGlobal::GetUniqueID32Filename();
     const QString id3v1Cache = TPlixGlobal::GetUniqueID31Filename();
+    const QString lyricsCache = AExtras.Lyrics3 ? TPlixGlobal::GetUniqueLyrics3Filename() : QString();
     // The caches are ours: whatever the writer does with them, none stays behind.
-    const auto removeCaches = qScopeGuard([&] { RemoveCaches({&id3v2Cache, &id3v1Cache}); });
+    const auto removeCaches = qScopeGuard([&] { RemoveCaches({&id3v2Cache, &id3v1Cache, &lyricsCache}); });
     try {
         TVexaAudioFile model;
         FillResultTagModel(model, AValues, AWithGenre);
-        // The ID3v1 cache first: saving the ID3v2 tag as version 2.3 empties
-        // the 2.4-only frames of the model, the release date among them, which
-        // gives the ID3v1 year.
+        if (!AExtras.CoverFile.isEmpty())
+            addCover(model, AExtras.CoverFile);
+        // The ID3v1 and Lyrics3v2 caches first: saving the ID3v2 tag as version
+        // 2.3 empties the 2.4-only frames of the model, the release date among
+        // them, which gives the ID3v1 year.
         model.SaveID3v1CacheAsFile(id3v1Cache);
+        if (AExtras.Lyrics3)
+            model.SaveLyrics3v2CacheAsFile(lyricsCache);
         model.SaveID3v2CacheAsFile(id3v2Cache);
     } catch (const EVexaAudioFile &e) {
         Report(Format(QStringLiteral("Could not apply tags to file: %s. Message: %s, Class: %s"),
@@ -165,6 +220,7 @@ bool WriteResultTags(const QString &AResultFilename, const TResultTagValues &AVa
                AErrorList);
         return false;
     }
-    return TThrededTagUpdateManager::ApplyCachedTags(AResultFilename, id3v2Cache, id3v1Cache, QString(), -1, false,
-                                                     AIgnoreReadOnly, QString(), false, true, AErrorList);
+    return TThrededTagUpdateManager::ApplyCachedTags(AResultFilename, id3v2Cache, id3v1Cache, lyricsCache, -1,
+                                                     AExtras.UseAPEv2, AIgnoreReadOnly, QString(), false, true,
+                                                     AErrorList);
 }

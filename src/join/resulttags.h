@@ -30,9 +30,24 @@ public:
 // keeps for its CUE sheet only.
 void FillResultTagModel(TVexaAudioFile &AModel, const TResultTagValues &AValues, bool AWithGenre = false);
 
+// What `nimbal tag` can add to the values.
+struct TResultTagExtras {
+    // MP3 and MP2 files take an APEv2 tag (and ID3v1) instead of new ID3 tags;
+    // their ID3v2 tag stays as it is.
+    bool UseAPEv2 = false;
+    // MP3 and MP2 files also get a Lyrics3v2 tag made from the values.
+    bool Lyrics3 = false;
+    // A JPEG or PNG picture that becomes the front cover.
+    QString CoverFile;
+};
+
+// Whether AFilename holds a JPEG or PNG picture; false with the reason otherwise.
+bool IsCoverPicture(const QString &AFilename, QString *AProblem = nullptr);
+
 // Writes the values into AResultFilename; true when written. Without an error
 // list a failure goes to the journal only. The cache files it passes on are
 // removed whatever happens. AIgnoreReadOnly lifts a write protection for the
 // write (and puts it back): for a join's own new file, never for a user's.
 bool WriteResultTags(const QString &AResultFilename, const TResultTagValues &AValues, bool AWithGenre = false,
-                     QStringList *AErrorList = nullptr, bool AIgnoreReadOnly = true);
+                     QStringList *AErrorList = nullptr, bool AIgnoreReadOnly = true,
+                     const TResultTagExtras &AExtras = {});

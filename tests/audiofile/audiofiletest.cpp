@@ -295,7 +295,7 @@ TEST_F(AudioFileTest, ApplyTagsKeepsTheAudioBytes)
             const bool wantV1 = QByteArray(c.id3v1Title).size() > 0 && (l.id3v1 || !c.id3v1Cache.isEmpty());
             EXPECT_EQ(after.GetTags().ID3v1, wantV1) << what;
             // Nothing but the blocks: the new file is exactly their sum.
-            EXPECT_EQ(bytes.size(), c.newID3v2 + sAudio.size() + after.APEv2Tag()->BytesOnDisk() +
+            EXPECT_EQ(bytes.size(), c.newID3v2 + sAudio.size() + after.APEv2Tag()->BytesInFile() +
                                         after.Lyrics3v2Size() + after.ID3v1Size())
                 << what;
             if (mutagen) {

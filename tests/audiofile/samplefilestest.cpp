@@ -105,7 +105,7 @@ TEST(SampleFiles, APEv2AndLyrics3v2BeforeID3v1)
     EXPECT_EQ(audio.AudioEndPosition(), audio.APEv2Offset());
     EXPECT_TRUE(audio.APEv2Tag()->HasHeader());
     EXPECT_EQ(audio.APEv2Tag()->NumberOfItems(), 1u);
-    EXPECT_EQ(audio.APEv2Tag()->BytesOnDisk(), 32 + audio.APEv2Size());
+    EXPECT_EQ(audio.APEv2Tag()->BytesInFile(), 32 + audio.APEv2Size());
     EXPECT_EQ(audio.ID3v1Tag()->GetContentByKey("Track"), QStringLiteral("5"));
 }
 

@@ -41,8 +41,8 @@ TEST(ResultTags, TheTargetsExtensionChoosesTheWriter)
         {"joined.Mp3", false, true, true, ""},
         {"track.CDA", false, true, false, ""},
         {"joined.flac", false, false, false, "Tags not written"},
-        {"joined.WV", false, false, false, "Tags not written"},
-        {"joined.mp3", true, false, false, "APEv2"}, // MP3 with APEv2 tags goes the APEv2 way
+        {"joined.WV", false, true, true, ""},
+        {"joined.mp3", true, true, true, ""}, // MP3 with APEv2 tags goes the APEv2 way
         {"missing.mp3", false, false, false, "Could not apply tags to file: "},
     };
     for (const auto &c : cases) {
@@ -84,8 +84,8 @@ TEST(ResultTags, TheTargetsExtensionChoosesTheWriter)
 }
 
 // Where the tags of a file go, by every name a file of ours may have. Formats
-// without a tag writer yet name their tag format; MPEG names go to the MPEG
-// writer (which fails here: the files do not exist).
+// without a tag writer yet name their tag format; the others go to their
+// writer, which fails here: the files do not exist.
 TEST(ResultTags, EveryExtensionHasItsTagFormat)
 {
     QTemporaryDir dir;
@@ -104,17 +104,17 @@ TEST(ResultTags, EveryExtensionHasItsTagFormat)
         {"a.wav", false, "writing WAV tags"},
         {"a.wave", false, "writing WAV tags"},
         {"a.wma", false, "writing ASF tags"},
-        {"a.aac", false, "writing APEv2 tags"},
-        {"a.mpc", false, "writing APEv2 tags"},
-        {"a.mp+", false, "writing APEv2 tags"},
-        {"a.wv", false, "writing APEv2 tags"},
-        {"a.wvc", false, "writing APEv2 tags"},
-        {"a.ape", false, "writing APEv2 tags"},
-        {"a.mp2", true, "writing APEv2 tags"},
+        {"a.aac", false, "Could not apply tags to file"},
+        {"a.mpc", false, "Could not apply tags to file"},
+        {"a.mp+", false, "Could not apply tags to file"},
+        {"a.wv", false, "Could not apply tags to file"},
+        {"a.wvc", false, "Could not apply tags to file"},
+        {"a.ape", false, "Could not apply tags to file"},
+        {"a.mp2", true, "Could not apply tags to file"},
         {"a.mp3", false, "Could not apply tags to file"},
         {"a.mp2", false, "Could not apply tags to file"},
         {"a.xyz", true, "Could not apply tags to file"},
-        {"a.wv", true, "writing APEv2 tags"},
+        {"a.wv", true, "Could not apply tags to file"},
         {"a.ogg", true, "writing Vorbis comment tags"},
     };
     for (const auto &c : cases) {

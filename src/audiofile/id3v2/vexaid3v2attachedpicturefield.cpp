@@ -1,12 +1,12 @@
 #include "vexaid3v2attachedpicturefield.h"
 
+#include "audiofile/vexaaudiofilehelper.h"
 #include "audiofile/vexaaudiofiletypes.h"
 #include "core/format.h"
 #include "core/plixglobal.h"
 #include "id3v2bytereader.h"
 #include "id3v2taghelper.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -171,30 +171,6 @@ void TVexaID3v2AttachedPictureField::SavePictureToStream(QIODevice &AStream) con
         throw EVexaAudioFile(QStringLiteral("Error writing picture: ") + AStream.errorString());
 }
 
-namespace {
-// A file name part made of the text alone: no folder separators, no "..", no
-// characters that names cannot hold, no leading dots, at most 100 characters.
-QString safeNamePart(const QString &AText)
-{
-    QString name;
-    for (const QChar c : AText) {
-        if (c.unicode() < 32 || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char(':') ||
-            c == QLatin1Char('|') || c == QLatin1Char('*'))
-            continue;
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('?') || c == QLatin1Char('"'))
-            name += QLatin1Char('_');
-        else
-            name += c;
-    }
-    name = TID3v2TagHelper::Trim(name);
-    while (name.contains(QLatin1String("..")))
-        name.replace(QLatin1String(".."), QLatin1String("_"));
-    while (name.startsWith(QLatin1Char('.')))
-        name.remove(0, 1);
-    return name.left(100);
-}
-} // namespace
-
 QString TVexaID3v2AttachedPictureField::SavePictureToFilename(const QString &APath, int AIndex, bool ARename,
                                                               bool AGUIDName, const QString &APrefix) const
 {
@@ -206,33 +182,15 @@ QString TVexaID3v2AttachedPictureField::SavePictureToFilename(const QString &APa
         name.truncate(lineEnd);
     if (name.compare(QLatin1String("n/a"), Qt::CaseInsensitive) == 0)
         name.clear();
-    name = safeNamePart(name);
+    name = TVexaAudioFileHelper::SafeFileNamePart(name);
     if (name.isEmpty())
         name =
             AGUIDName ? TPlixGlobal::GetNewGUID() : Format(QStringLiteral("No Description. (Index %d)"), {AIndex + 1});
-    name = safeNamePart(APrefix) + safeNamePart(name);
-    if (name.isEmpty())
-        name = TPlixGlobal::GetNewGUID();
-    const QString ext = GetFileExtension();
-    const QString folder = TPlixGlobal::GetTempPath();
-    for (int n = 0; n < 10000; ++n) {
-        const QString base = n == 0 ? name : Format(QStringLiteral("%s (%d)"), {name, n});
-        const QString full = QDir(folder).filePath(ext.isEmpty() ? base : base + QLatin1Char('.') + ext);
-        QFile file(full);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (QFileInfo::exists(full) || QFileInfo(full).isSymLink())
-                continue;
-            throw EVexaAudioFile(Format(QStringLiteral("Cannot create file %s: %s"), {full, file.errorString()}));
-        }
-        if (file.write(FData) != FData.size()) {
-            const QString error = file.errorString();
-            file.close();
-            QFile::remove(full);
-            throw EVexaAudioFile(Format(QStringLiteral("Error writing file %s: %s"), {full, error}));
-        }
-        return full;
-    }
-    throw EVexaAudioFile(Format(QStringLiteral("Cannot find a free name for %s"), {name}));
+    name = TVexaAudioFileHelper::SafeFileNamePart(APrefix) + name;
+    return TVexaAudioFileHelper::WriteNewFile(
+        TPlixGlobal::GetTempPath(),
+        [&name](int n) { return n == 0 ? name : Format(QStringLiteral("%s (%d)"), {name, n}); }, GetFileExtension(),
+        FData);
 }
 
 void TVexaID3v2AttachedPictureField::AssignFromAPIC(const TVexaID3v2AttachedPictureField &ASource)

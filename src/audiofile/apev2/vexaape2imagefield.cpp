@@ -1,0 +1,157 @@
+#include "vexaape2imagefield.h"
+
+#include "apev2item.h"
+#include "audiofile/id3v2/vexaid3v2attachedpicturefield.h"
+#include "audiofile/vexaaudiofilehelper.h"
+#include "core/fileguards.h"
+#include "core/format.h"
+#include "core/plixglobal.h"
+
+#include <QIODevice>
+
+#include <array>
+
+namespace {
+// The item keys of the picture types, by type.
+constexpr std::array<const char *, TVexaAPE2ImageField::kMaxPictureType + 1> kPictureKeys = {
+    "Other",
+    "32x32 pixels 'file icon'",
+    "Other file icon",
+    "Cover Art (Front)",
+    "Cover Art (Back)",
+    "Leaflet page",
+    "Media (e.g. lable side of CD)",
+    "Lead artist/lead performer/soloist",
+    "Artist/performer",
+    "Conductor",
+    "Band/Orchestra",
+    "Composer",
+    "Lyricist/text writer",
+    "Recording Location",
+    "During recording",
+    "During performance",
+    "Movie/video screen capture",
+    "A bright coloured fish",
+    "Illustration",
+    "Band/artist logotype",
+    "Publisher/Studio logotype",
+};
+} // namespace
+
+int TVexaAPE2ImageField::PictureTypeOfKey(const QByteArray &AKey)
+{
+    for (int type = 0; type <= kMaxPictureType; ++type)
+        if (AKey.compare(kPictureKeys[type], Qt::CaseInsensitive) == 0)
+            return type;
+    return -1;
+}
+
+QByteArray TVexaAPE2ImageField::PictureTypeKey(int AType)
+{
+    return AType >= 0 && AType <= kMaxPictureType ? QByteArray(kPictureKeys[AType]) : QByteArray();
+}
+
+void TVexaAPE2ImageField::Clear()
+{
+    TVexaAbstractTextField::Clear();
+    FPictureData.clear();
+    FImageDescription.clear();
+    FPictureSize = 0;
+}
+
+bool TVexaAPE2ImageField::LoadFromStream(QIODevice &AStream, bool AUnsynchronization)
+{
+    Q_UNUSED(AUnsynchronization);
+    FOffsetInStream = AStream.pos();
+    TAPE2ItemHeader header;
+    if (!header.Read(AStream) || header.ValueLength > quint64(AStream.bytesAvailable()))
+        return false;
+    const QByteArray value = AStream.read(header.ValueLength);
+    const qsizetype nul = value.indexOf('\0');
+    if (value.size() != qsizetype(header.ValueLength) || nul < 0)
+        return false;
+    FKey = header.Key;
+    FTagLength = qint32(header.ValueLength);
+    FFlags = qint32(header.Flags);
+    FPictureType = PictureTypeOfKey(FKey);
+    FImageDescription = QString::fromUtf8(value.left(nul));
+    FPictureData = value.mid(nul + 1);
+    FPictureSize = quint32(FPictureData.size());
+    return true;
+}
+
+QByteArray TVexaAPE2ImageField::ToBytes() const
+{
+    const QByteArray value = FImageDescription.toUtf8() + '\0' + FPictureData.left(FPictureSize);
+    return TAPE2ItemHeader::Encode(quint32(value.size()), TAPE2ItemHeader::vtBinary << 1, FKey) + value;
+}
+
+TVexaAPE2ImageField *TVexaAPE2ImageField::Clone() const
+{
+    auto *copy = new TVexaAPE2ImageField(FKey);
+    copy->FPictureData = FPictureData;
+    copy->FTagLength = FTagLength;
+    copy->FFlags = FFlags;
+    copy->FImageDescription = FImageDescription;
+    copy->FPictureSize = FPictureSize;
+    copy->FPictureType = FPictureType;
+    return copy;
+}
+
+void TVexaAPE2ImageField::SaveToStream(QIODevice &AStream) const
+{
+    QString reason;
+    if (!FileGuards::WriteAll(AStream, ToBytes(), &reason))
+        throw EVexaAudioFile(Format(QStringLiteral("Error writing APEv2 picture: %s"), {reason}));
+}
+
+void TVexaAPE2ImageField::SetPicture(int AType, const QString &ADescription, const QByteArray &AData)
+{
+    const QByteArray key = PictureTypeKey(AType);
+    if (key.isEmpty())
+        throw EVexaAudioFile(Format(QStringLiteral("APEv2 tags have no picture type %d"), {AType}));
+    FKey = key;
+    FPictureType = AType;
+    FImageDescription = ADescription;
+    FPictureData = AData;
+    FPictureSize = quint32(AData.size());
+}
+
+void TVexaAPE2ImageField::AssignFromAPIC(const TVexaID3v2AttachedPictureField &APIC)
+{
+    SetPicture(APIC.PictureType(), APIC.Description(), APIC.Data());
+}
+
+QString TVexaAPE2ImageField::FileExtension() const
+{
+    // Any JPEG (JFIF, Exif, ...) begins with FF D8 FF.
+    if (FPictureData.startsWith("\xFF\xD8\xFF"))
+        return QStringLiteral("jpg");
+    if (FPictureData.startsWith("\x89PNG"))
+        return QStringLiteral("png");
+    return {};
+}
+
+QString TVexaAPE2ImageField::MIME() const
+{
+    const QString extension = FileExtension();
+    return extension.isEmpty() ? QStringLiteral("Unknown") : QStringLiteral("Image/") + extension;
+}
+
+QString TVexaAPE2ImageField::SavePictureToFilename(const QString &APath, int AIndex, bool ARename, bool AGUIDName,
+                                                   const QString &APrefix) const
+{
+    Q_UNUSED(ARename);
+    QString name = TVexaAudioFileHelper::SafeFileNamePart(FImageDescription);
+    if (name.isEmpty())
+        name = AGUIDName ? TPlixGlobal::GetNewGUID() : Format(QStringLiteral("No Description. (Index %d)"), {AIndex + 1});
+    const QString prefix = TVexaAudioFileHelper::SafeFileNamePart(APrefix);
+    const auto candidate = [&](int n) {
+        if (n == 0)
+            return prefix + name;
+        if (n == 1)
+            return prefix + QStringLiteral("Copy of ") + name;
+        return prefix + Format(QStringLiteral("Copy (%d) of %s"), {n - 1, name});
+    };
+    return TVexaAudioFileHelper::WriteNewFile(APath, candidate, FileExtension(), FPictureData.left(FPictureSize));
+}

@@ -1,0 +1,174 @@
+// The facade's APEv2 writer: an APEv2 tag made from the ID3v2 model (the
+// cache file a join or `nimbal tag` writes), and its application to a file.
+#include "vexaaudiofile.h"
+
+#include "apev2/vexaape2imagefield.h"
+#include "apev2/vexaape2textfield.h"
+#include "apev2/vexaapev2tag.h"
+#include "core/format.h"
+#include "id3v1/vexaid3v1tag.h"
+#include "id3v2/id3v2tagiterator.h"
+#include "id3v2/vexaaudiofileid3v2tagclass.h"
+#include "id3v2/vexaid3v2attachedpicturefield.h"
+#include "id3v2/vexaid3v2popmfield.h"
+#include "vexaaudiofilehelper.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+namespace {
+// The text the APEv2 item of a property gets from the facade W; false when the
+// writer leaves the property alone.
+bool apeValue(const TVexaAudioFile &W, const TVexaTagPropertyTable::TRow &ARow, bool ACopyOriginalFields,
+              QString &AValue)
+{
+    using T = TVexaTagPropertyTable;
+    switch (ARow.Form) {
+    case T::vfText:
+    case T::vfList:
+        // The subtracks of a file are only replaced when its items are copied;
+        // otherwise its own item is carried over.
+        if (ARow.Property == tpSubtracks && !ACopyOriginalFields)
+            return false;
+        // The PUID is the model's own, whatever the other tags say.
+        AValue = ARow.Property == tpPUID ? W.ID3v2Tag()->PropertyGetter()->GetText(tpPUID) : W.GetText(ARow.Property);
+        return true;
+    case T::vfNumber:
+        switch (ARow.Part) {
+        case T::npCurrent: {
+            const TVexaTagProperty total = ARow.Property == tpCurrentTrack ? tpTotalTrack : tpTotalCD;
+            AValue = TVexaAudioFileHelper::BuildTrack(W.GetNumber(ARow.Property), W.GetNumber(total));
+            return true;
+        }
+        case T::npTotal:
+            // Written with the current number.
+            return false;
+        case T::npWhole:
+            break;
+        }
+        // Rating, obscure, release type, quality: the decimal value, 0 included.
+        AValue = QString::number(W.GetNumber(ARow.Property));
+        return true;
+    case T::vfDate:
+        AValue = TVexaAudioFileHelper::DateToSaveText(W.GetDate(ARow.Property));
+        return true;
+    case T::vfFeaturedArtist: {
+        const TVexaFeaturedArtistRecord featured = W.GetFeaturedArtist();
+        AValue = featured.Artist.isEmpty() ? QString() : featured.Command + QLatin1Char('|') + featured.Artist;
+        return true;
+    }
+    }
+    return false;
+}
+} // namespace
+
+QString TVexaAudioFile::RatingListText() const
+{
+    QStringList entries;
+    const TID3v2TagIterator *iterator = ID3v2Tag()->ID3v2Iterator();
+    for (qsizetype i = 0; i < iterator->POPMCount(); ++i)
+        entries << Format(QStringLiteral("%s=%d"), {QString::fromLatin1(iterator->POPM(i)->Email()),
+                                                    qint64(iterator->POPM(i)->Rating())});
+    return entries.join(QLatin1Char(';'));
+}
+
+void TVexaAudioFile::LoadID3v2CacheOver(const QString &AFilename)
+{
+    QFile file(AFilename);
+    if (!QFileInfo(AFilename).isFile() || !file.open(QIODevice::ReadOnly))
+        throw EVexaAudioFile(
+            Format(QStringLiteral("Cannot read the tag cache file %s: %s"), {AFilename, file.errorString()}));
+    ID3v2Tag()->SetFastDecoding(false);
+    ID3v2Tag()->LoadFromStream(file, AFilename, 0, soBeginning);
+    FActiveFileType = aftID3v2Cache;
+}
+
+void TVexaAudioFile::WriteAPETagToFileFromID3v2Tag(const QString &AFilename, const QString &AID3v1CacheName,
+                                                   const QString &AID3v2CacheName, const QString &AApeCacheName,
+                                                   bool ACopyOriginalFields)
+{
+    TVexaAudioFile W;
+    if (!W.LoadFromFile(AFilename))
+        throw EVexaAudioFile(Format(QStringLiteral("Cannot read file %s"), {AFilename}));
+
+    // The items of the file that stay: those the model has no place for, or
+    // every one when the original fields are copied. Pictures stay as pictures.
+    TVexaAPEv2Tag T;
+    for (const TVexaAbstractTagField *field : W.APEv2Tag()->TagList()) {
+        const auto *text = dynamic_cast<const TVexaAPE2TextField *>(field);
+        const bool carried = dynamic_cast<const TVexaAPE2ImageField *>(field) || ACopyOriginalFields ||
+                             (text && text->IsCopyNeeded());
+        if (field->Exists() && carried)
+            T.PutCopyOf(*field);
+    }
+    if (!ACopyOriginalFields) {
+        W.ID3v1Tag()->Clear();
+        W.ID3v2Tag()->Clear();
+    }
+    if (!AID3v2CacheName.isEmpty() && QFileInfo::exists(AID3v2CacheName))
+        W.LoadID3v2CacheOver(AID3v2CacheName);
+
+    // The values, by the APEv2 column of the property table.
+    for (const TVexaTagPropertyTable::TRow &row : TVexaTagPropertyTable::Rows()) {
+        const QByteArray key = TVexaTagPropertyTable::Key(row.Property, tkAPEv2);
+        QString value;
+        if (key.isEmpty() || !apeValue(W, row, ACopyOriginalFields, value))
+            continue;
+        if (row.Property == tpRating)
+            value = W.RatingListText();
+        T.SetContentByKey(key, value);
+        // The BPM also goes under the other keys the tag already uses for it.
+        if (row.Property == tpBPM)
+            for (const char *other : {"MM/BPM", "WM/BPM"})
+                if (!T.GetContentByKey(other).isEmpty())
+                    T.SetContentByKey(other, value);
+    }
+    // The model's pictures; one of a type the file has replaces the file's.
+    const TID3v2TagIterator *pictures = W.ID3v2Tag()->ID3v2Iterator();
+    for (qsizetype i = 0; i < pictures->APICCount(); ++i)
+        if (pictures->APIC(i)->Exists())
+            T.PutPictureFromAPIC(*pictures->APIC(i));
+
+    SaveCacheFile(AApeCacheName, T.ToBytes());
+    TVexaAudioFile target;
+    target.SetOverrideReadOnly(FOverrideReadOnly);
+    if (!target.LoadFromFile(AFilename))
+        throw EVexaAudioFile(Format(QStringLiteral("Cannot read file %s"), {AFilename}));
+    target.ApplyCachedAPE2Tag(AFilename, AID3v1CacheName, AApeCacheName);
+}
+
+void TVexaAudioFile::ApplyCachedAPE2Tag(const QString &AFilename, const QString &AID3v1CacheFile,
+                                        const QString &ACacheFile)
+{
+    // A write-protection lifted to write is put back afterwards, also when the
+    // write fails.
+    const bool wasReadOnly = LiftReadOnly(AFilename);
+    const auto restore = qScopeGuard([&] {
+        if (wasReadOnly)
+            TVexaAudioFileHelper::RestoreReadOnly(AFilename);
+    });
+    CheckWritable(AFilename);
+
+    const QByteArray ape = ReadCacheFile(ACacheFile);
+    QByteArray id3v1;
+    if (!AID3v1CacheFile.isEmpty() && QFileInfo::exists(AID3v1CacheFile)) {
+        id3v1 = ReadCacheFile(AID3v1CacheFile).left(TVexaID3v1Tag::kTagSize);
+        if (id3v1.size() != TVexaID3v1Tag::kTagSize)
+            throw EVexaAudioFile(Format(QStringLiteral("%s is no ID3v1 tag"), {AID3v1CacheFile}));
+        // An empty cache: the file is to carry no ID3v1 tag.
+        if (IsEmptyID3v1Cache(id3v1))
+            id3v1.clear();
+    } else {
+        id3v1 = TagBytesInFile(tkID3v1);
+    }
+    // What stands in front of the audio (a leading ID3v2 tag) and a Lyrics3v2
+    // tag stay as they are.
+    const QByteArray leading = ReadFileRange(AFilename, 0, AudioStartPosition());
+    const QByteArray lyrics = TagBytesInFile(tkLyrics3v2);
+
+    RequireFreeSpace(AFilename, AudioDataSize() + leading.size() + ape.size() + lyrics.size() + id3v1.size() +
+                                    kFreeSpaceMargin);
+    RewriteFile(AFilename, leading, ape + lyrics + id3v1);
+}
