@@ -1,10 +1,12 @@
 // libFuzzer target: arbitrary bytes loaded through the audio file facade under
 // every file type, fully and quickly; and the same bytes through the ID3v2
-// reader alone. The input's last byte picks the file type (the extension) and
+// reader, and the APEv2 and Lyrics3v2 readers (from the end), alone. The input's last byte picks the file type (the extension) and
 // is not part of the file, so the file's own bytes, an MP3's leading "ID3" or
 // frame sync included, reach the reader of any type; a seed is a real file with
 // its type's selector byte appended (scripts/fuzz-smoke.sh makes them).
+#include "audiofile/apev2/vexaapev2tag.h"
 #include "audiofile/id3v2/vexaaudiofileid3v2tagclass.h"
+#include "audiofile/lyrics3/vexalyrics3v2tag.h"
 #include "audiofile/vexaaudiofile.h"
 
 #include <QBuffer>
@@ -77,13 +79,41 @@ void fuzzID3v2(const QByteArray &ABytes)
     }
 }
 
+// A trailing tag read from the end of the bytes: loading never crashes or
+// reaches outside the bytes, saving twice gives the same bytes, and what we
+// wrote reloads to the same bytes.
+template <typename TTag>
+void fuzzTrailingTag(const QByteArray &ABytes)
+{
+    const auto load = [](TTag &ATag, const QByteArray &AData) {
+        QBuffer in;
+        in.setData(AData);
+        in.open(QIODevice::ReadOnly);
+        ATag.LoadFromStream(in, QString(), 0, soEnd);
+    };
+    TTag tag;
+    load(tag, ABytes);
+    if (tag.Exists() && (tag.OffsetInStream() < 0 || tag.OffsetInStream() + tag.BytesInFile() > ABytes.size()))
+        std::abort();
+    const QByteArray once = tag.ToBytes();
+    if (tag.ToBytes() != once)
+        std::abort();
+    TTag again;
+    load(again, once);
+    if (!again.Exists() || again.ToBytes() != once)
+        std::abort();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
     const size_t pick = data[size - 1] % (sizeof(kExtensions) / sizeof(kExtensions[0]));
     --size;
-    fuzzID3v2(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    fuzzID3v2(bytes);
+    fuzzTrailingTag<TVexaAPEv2Tag>(bytes);
+    fuzzTrailingTag<TVexaLyrics3v2Tag>(bytes);
     const QString path = workDir().filePath(QStringLiteral("input") + QLatin1String(kExtensions[pick]));
     {
         QFile file(path);
