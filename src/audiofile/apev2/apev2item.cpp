@@ -1,5 +1,9 @@
 #include "apev2item.h"
 
+#include "audiofile/vexaaudiofiletypes.h"
+#include "core/fileguards.h"
+#include "core/format.h"
+
 #include <QIODevice>
 #include <QtEndian>
 
@@ -31,4 +35,20 @@ QByteArray TAPE2ItemHeader::Encode(quint32 AValueLength, quint32 AFlags, const Q
     bytes += AKey;
     bytes += '\0';
     return bytes;
+}
+
+bool TAPE2ItemHeader::ReadItem(QIODevice &AStream, QByteArray &AValue)
+{
+    if (!Read(AStream) || ValueLength > quint64(AStream.bytesAvailable()))
+        return false;
+    AValue = AStream.read(ValueLength);
+    return AValue.size() == qsizetype(ValueLength);
+}
+
+void TAPE2ItemHeader::WriteItem(QIODevice &AStream, const QByteArray &AKey, const QByteArray &AItem)
+{
+    QString reason;
+    if (!FileGuards::WriteAll(AStream, AItem, &reason))
+        throw EVexaAudioFile(
+            Format(QStringLiteral("Error writing APEv2 item %s: %s"), {QString::fromLatin1(AKey), reason}));
 }

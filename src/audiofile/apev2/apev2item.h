@@ -19,6 +19,10 @@ struct TAPE2ItemHeader {
     // Reads value length, flags and the NUL-terminated key. False when the
     // stream ends first (no NUL before the end).
     bool Read(QIODevice &AStream);
+    // Reads a whole item: Read, then the value. False when the stream ends first.
+    bool ReadItem(QIODevice &AStream, QByteArray &AValue);
     // Writes value length, flags, key and its NUL.
     static QByteArray Encode(quint32 AValueLength, quint32 AFlags, const QByteArray &AKey);
+    // Writes the bytes of the item of AKey; throws EVexaAudioFile.
+    static void WriteItem(QIODevice &AStream, const QByteArray &AKey, const QByteArray &AItem);
 };

@@ -1,54 +1,34 @@
 #include "vexaape2imagefield.h"
 
 #include "apev2item.h"
+#include "audiofile/id3v2/id3v2taghelper.h"
 #include "audiofile/id3v2/vexaid3v2attachedpicturefield.h"
 #include "audiofile/vexaaudiofilehelper.h"
-#include "core/fileguards.h"
 #include "core/format.h"
 #include "core/plixglobal.h"
 
 #include <QIODevice>
 
-#include <array>
-
-namespace {
-// The item keys of the picture types, by type.
-constexpr std::array<const char *, TVexaAPE2ImageField::kMaxPictureType + 1> kPictureKeys = {
-    "Other",
-    "32x32 pixels 'file icon'",
-    "Other file icon",
-    "Cover Art (Front)",
-    "Cover Art (Back)",
-    "Leaflet page",
-    "Media (e.g. lable side of CD)",
-    "Lead artist/lead performer/soloist",
-    "Artist/performer",
-    "Conductor",
-    "Band/Orchestra",
-    "Composer",
-    "Lyricist/text writer",
-    "Recording Location",
-    "During recording",
-    "During performance",
-    "Movie/video screen capture",
-    "A bright coloured fish",
-    "Illustration",
-    "Band/artist logotype",
-    "Publisher/Studio logotype",
-};
-} // namespace
-
 int TVexaAPE2ImageField::PictureTypeOfKey(const QByteArray &AKey)
 {
     for (int type = 0; type <= kMaxPictureType; ++type)
-        if (AKey.compare(kPictureKeys[type], Qt::CaseInsensitive) == 0)
+        if (AKey.compare(PictureTypeKey(type), Qt::CaseInsensitive) == 0)
             return type;
     return -1;
 }
 
 QByteArray TVexaAPE2ImageField::PictureTypeKey(int AType)
 {
-    return AType >= 0 && AType <= kMaxPictureType ? QByteArray(kPictureKeys[AType]) : QByteArray();
+    // The names of the ID3v2 picture types, but for the covers.
+    switch (AType) {
+    case 3:
+        return QByteArrayLiteral("Cover Art (Front)");
+    case 4:
+        return QByteArrayLiteral("Cover Art (Back)");
+    default:
+        return AType >= 0 && AType <= kMaxPictureType ? TID3v2TagHelper::PictureTypeName(AType).toLatin1()
+                                                      : QByteArray();
+    }
 }
 
 void TVexaAPE2ImageField::Clear()
@@ -64,11 +44,11 @@ bool TVexaAPE2ImageField::LoadFromStream(QIODevice &AStream, bool AUnsynchroniza
     Q_UNUSED(AUnsynchronization);
     FOffsetInStream = AStream.pos();
     TAPE2ItemHeader header;
-    if (!header.Read(AStream) || header.ValueLength > quint64(AStream.bytesAvailable()))
+    QByteArray value;
+    if (!header.ReadItem(AStream, value))
         return false;
-    const QByteArray value = AStream.read(header.ValueLength);
     const qsizetype nul = value.indexOf('\0');
-    if (value.size() != qsizetype(header.ValueLength) || nul < 0)
+    if (nul < 0)
         return false;
     FKey = header.Key;
     FTagLength = qint32(header.ValueLength);
@@ -100,9 +80,7 @@ TVexaAPE2ImageField *TVexaAPE2ImageField::Clone() const
 
 void TVexaAPE2ImageField::SaveToStream(QIODevice &AStream) const
 {
-    QString reason;
-    if (!FileGuards::WriteAll(AStream, ToBytes(), &reason))
-        throw EVexaAudioFile(Format(QStringLiteral("Error writing APEv2 picture: %s"), {reason}));
+    TAPE2ItemHeader::WriteItem(AStream, FKey, ToBytes());
 }
 
 void TVexaAPE2ImageField::SetPicture(int AType, const QString &ADescription, const QByteArray &AData)
@@ -144,7 +122,8 @@ QString TVexaAPE2ImageField::SavePictureToFilename(const QString &APath, int AIn
     Q_UNUSED(ARename);
     QString name = TVexaAudioFileHelper::SafeFileNamePart(FImageDescription);
     if (name.isEmpty())
-        name = AGUIDName ? TPlixGlobal::GetNewGUID() : Format(QStringLiteral("No Description. (Index %d)"), {AIndex + 1});
+        name =
+            AGUIDName ? TPlixGlobal::GetNewGUID() : Format(QStringLiteral("No Description. (Index %d)"), {AIndex + 1});
     const QString prefix = TVexaAudioFileHelper::SafeFileNamePart(APrefix);
     const auto candidate = [&](int n) {
         if (n == 0)

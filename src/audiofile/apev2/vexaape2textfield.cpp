@@ -1,9 +1,8 @@
 #include "vexaape2textfield.h"
 
 #include "apev2item.h"
-#include "core/fileguards.h"
-#include "core/format.h"
 #include "audiofile/vexaaudiofiletypes.h"
+#include "core/format.h"
 
 #include <QIODevice>
 
@@ -115,14 +114,12 @@ bool TVexaAPE2TextField::LoadFromStream(QIODevice &AStream, bool AUnsynchronizat
     Q_UNUSED(AUnsynchronization);
     FOffsetInStream = AStream.pos();
     TAPE2ItemHeader header;
-    if (!header.Read(AStream) || header.ValueLength > quint64(AStream.bytesAvailable()))
+    QByteArray value;
+    if (!header.ReadItem(AStream, value))
         return false;
     FKey = header.Key;
     FTagLength = qint32(header.ValueLength);
     FFlags = qint32(header.Flags);
-    const QByteArray value = AStream.read(header.ValueLength);
-    if (value.size() != qsizetype(header.ValueLength))
-        return false;
     FRaw = header.ValueType() != TAPE2ItemHeader::vtText;
     FRawValue = FRaw ? value : QByteArray();
     // The bytes of an "IMAGE" item are dropped: such an item has no content.
@@ -167,10 +164,7 @@ TVexaAPE2TextField *TVexaAPE2TextField::Clone() const
 
 void TVexaAPE2TextField::SaveToStream(QIODevice &AStream) const
 {
-    QString reason;
-    if (!FileGuards::WriteAll(AStream, ToBytes(), &reason))
-        throw EVexaAudioFile(Format(QStringLiteral("Error writing APEv2 item %s: %s"),
-                                    {QString::fromLatin1(FKey), reason}));
+    TAPE2ItemHeader::WriteItem(AStream, FKey, ToBytes());
 }
 
 bool TVexaAPE2TextField::IsCopyNeeded() const
