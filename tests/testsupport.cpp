@@ -4,6 +4,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -167,6 +169,19 @@ QString ffprobeCodec(const QString &path)
     return QString::fromUtf8(r.out).trimmed();
 }
 
+QByteArray ffprobeTags(const QString &path)
+{
+    const ToolResult r = run(QStringLiteral("ffprobe"),
+                             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                              QStringLiteral("format_tags"), QStringLiteral("-of"), QStringLiteral("json"), path});
+    QJsonObject tags;
+    const QJsonObject found =
+        QJsonDocument::fromJson(r.out).object()[QStringLiteral("format")].toObject()[QStringLiteral("tags")].toObject();
+    for (auto it = found.begin(); it != found.end(); ++it)
+        tags[it.key().toLower()] = it.value();
+    return QJsonDocument(tags).toJson(QJsonDocument::Compact);
+}
+
 bool ffmpegEncode(const QByteArray &pcm, int rate, int channels, const QString &dest, const QStringList &extraArgs)
 {
     QTemporaryFile raw;
@@ -207,6 +222,16 @@ if v1:
     if 'TDRC' in v1: out['v1year'] = str(v1['TDRC'])
     if 'TRCK' in v1: out['v1track'] = str(v1['TRCK'])
 print(json.dumps(out))
+)");
+    return run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path}).out;
+}
+
+QByteArray mutagenApeView(const QString &path)
+{
+    const QString script = QStringLiteral(R"(
+import sys, json
+from mutagen.apev2 import APEv2, BINARY
+print(json.dumps({k: v.value.hex() if v.kind == BINARY else str(v) for k, v in APEv2(sys.argv[1]).items()}))
 )");
     return run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path}).out;
 }

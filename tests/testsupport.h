@@ -51,10 +51,16 @@ QString ffprobeCodec(const QString &path);
 bool ffmpegEncode(const QByteArray &pcm, int rate, int channels, const QString &dest,
                   const QStringList &extraArgs = {});
 
+// The format tags ffprobe reads, as JSON with lower-case keys ({} when none).
+QByteArray ffprobeTags(const QString &path);
+
 // python3-mutagen can be run (/usr/bin/python3, not a virtual environment's).
 bool haveMutagen();
 // The ID3v2 and ID3v1 texts of a file as mutagen reads them, as JSON: TIT2,
 // TPE1, TALB, TCON, TRCK, year, "TXXX:<description>", v1title, v1year, v1track.
 QByteArray mutagenId3View(const QString &path);
+// The APEv2 items of a file as mutagen reads them, as a JSON object by key:
+// text values as they are, binary values in hex.
+QByteArray mutagenApeView(const QString &path);
 
 } // namespace testsupport

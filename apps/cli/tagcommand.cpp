@@ -41,7 +41,7 @@ int RunTagCommand(const QStringList &args)
     CliTagOptions tags;
     TResultTagExtras extras;
     QStringList files;
-    const QString problem = ParseCliArguments(args, files, [&](const QString &AOption, qsizetype &AIndex) {
+    QString problem = ParseCliArguments(args, files, [&](const QString &AOption, qsizetype &AIndex) {
         QString error;
         if (AOption == QLatin1String("--ape")) {
             extras.UseAPEv2 = true;
@@ -57,6 +57,10 @@ int RunTagCommand(const QStringList &args)
         }
         return error;
     });
+    // The APEv2 path writes no new Lyrics3v2 tag: asking for both would
+    // silently lose the one.
+    if (problem.isEmpty() && extras.UseAPEv2 && extras.Lyrics3)
+        problem = QStringLiteral("--ape and --lyrics3 cannot be used together");
     if (!problem.isEmpty()) {
         CliError(QStringLiteral("nimbal tag: ") + problem);
         CliError(usage);

@@ -604,9 +604,9 @@ void TVexaAudioFile::SaveLyrics3v2Cache(QIODevice &AStream)
 void TVexaAudioFile::SaveLyrics3v2CacheAsFile(const QString &AFilename)
 {
     const TVexaAudioFileAbstractPropertyGetter *model = ID3v2Tag()->PropertyGetter();
-    const std::pair<const char *, TVexaTagProperty> fields[] = {{"LYR", tpLyrics}, {"INF", tpComment},
+    const std::pair<const char *, TVexaTagProperty> fields[] = {{"LYR", tpLyrics},   {"INF", tpComment},
                                                                 {"AUT", tpLyricist}, {"EAL", tpAlbum},
-                                                                {"EAR", tpArtist}, {"ETT", tpTitle}};
+                                                                {"EAR", tpArtist},   {"ETT", tpTitle}};
     for (const auto &[id, property] : fields)
         Lyrics3v2Tag()->SetContentByKey(id, model->GetText(property));
     SaveCacheFile(AFilename, bytesOf([&](QIODevice &AStream) { SaveLyrics3v2Cache(AStream); }));
@@ -647,6 +647,16 @@ void TVexaAudioFile::RequireFreeSpace(const QString &AFilename, qint64 ABytes)
         answer = TVexaAudioFileHelper::CheckFreeDiskSpace(AFilename, ABytes);
     if (answer == drAbort)
         throw EVexaAudioFile(Format(QStringLiteral("Not enough free space to write %s"), {AFilename}));
+}
+
+QByteArray TVexaAudioFile::TrailingBlocks(const QByteArray &AAPEv2, const QByteArray &ALyrics3v2,
+                                          const QByteArray &AID3v1)
+{
+    // Readers find a Lyrics3v2 tag through the ID3v1 tag behind it: without
+    // one, an empty ID3v1 tag follows it.
+    if (AID3v1.isEmpty() && !ALyrics3v2.isEmpty())
+        return AAPEv2 + ALyrics3v2 + TVexaID3v1Tag().ToBytes();
+    return AAPEv2 + ALyrics3v2 + AID3v1;
 }
 
 void TVexaAudioFile::RewriteFile(const QString &AFilename, const QByteArray &AID3v2, const QByteArray &ATrailing)
@@ -726,7 +736,7 @@ void TVexaAudioFile::ApplyID3AndLyricsTagsToMPEGFile(const QString &AFilename, c
     const qint64 required =
         AudioDataSize() + id3v2.size() + lyrics.size() + id3v1.size() + ape.size() + kFreeSpaceMargin;
     RequireFreeSpace(AFilename, required);
-    RewriteFile(AFilename, id3v2, ape + lyrics + id3v1);
+    RewriteFile(AFilename, id3v2, TrailingBlocks(ape, lyrics, id3v1));
 }
 
 void TVexaAudioFile::ClearTags(const QString &AFilename, bool AID3v2, bool AID3v1, bool ALyrics3, bool AAPE2,
@@ -777,13 +787,8 @@ void TVexaAudioFile::ClearTags(const QString &AFilename, bool AID3v2, bool AID3v
     // The kept tags are copied as they stand in the file: removing other tags
     // must not convert, downgrade or re-pad them.
     const QByteArray id3v2 = remove.Contains(tkID3v2) ? QByteArray() : audio.TagBytesInFile(tkID3v2);
-    // The kept trailing tags in the order of the file.
-    QByteArray trailing;
-    const TVexaTagKindList &fromEnd = TVexaTagSet::TrailingFromEnd();
-    for (auto kind = fromEnd.end(); kind != fromEnd.begin();) {
-        --kind;
-        if (!remove.Contains(*kind))
-            trailing += audio.TagBytesInFile(*kind);
-    }
-    audio.RewriteFile(AFilename, id3v2, trailing);
+    const auto kept = [&](TVexaTagKind AKind) {
+        return remove.Contains(AKind) ? QByteArray() : audio.TagBytesInFile(AKind);
+    };
+    audio.RewriteFile(AFilename, id3v2, TrailingBlocks(kept(tkAPEv2), kept(tkLyrics3v2), kept(tkID3v1)));
 }

@@ -406,6 +406,9 @@ private:
     TVexaAbstractFile *Reader(TVexaAudioFileFileTypes AType) const { return FReaders[AType].get(); }
     // Whether TContainedTags reports the kind.
     bool Contains(TVexaTagKind AKind) const;
+    // The trailing blocks in the order of a file: APEv2, Lyrics3v2, ID3v1.
+    static QByteArray TrailingBlocks(const QByteArray &AAPEv2, const QByteArray &ALyrics3v2,
+                                     const QByteArray &AID3v1);
     // Writes ID3v2 bytes, the audio range of the loaded file, then the trailing
     // blocks, into a new file that replaces AFilename.
     void RewriteFile(const QString &AFilename, const QByteArray &AID3v2, const QByteArray &ATrailing);

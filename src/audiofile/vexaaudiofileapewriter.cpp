@@ -69,8 +69,8 @@ QString TVexaAudioFile::RatingListText() const
     QStringList entries;
     const TID3v2TagIterator *iterator = ID3v2Tag()->ID3v2Iterator();
     for (qsizetype i = 0; i < iterator->POPMCount(); ++i)
-        entries << Format(QStringLiteral("%s=%d"), {QString::fromLatin1(iterator->POPM(i)->Email()),
-                                                    qint64(iterator->POPM(i)->Rating())});
+        entries << Format(QStringLiteral("%s=%d"),
+                          {QString::fromLatin1(iterator->POPM(i)->Email()), qint64(iterator->POPM(i)->Rating())});
     return entries.join(QLatin1Char(';'));
 }
 
@@ -98,8 +98,8 @@ void TVexaAudioFile::WriteAPETagToFileFromID3v2Tag(const QString &AFilename, con
     TVexaAPEv2Tag T;
     for (const TVexaAbstractTagField *field : W.APEv2Tag()->TagList()) {
         const auto *text = dynamic_cast<const TVexaAPE2TextField *>(field);
-        const bool carried = dynamic_cast<const TVexaAPE2ImageField *>(field) || ACopyOriginalFields ||
-                             (text && text->IsCopyNeeded());
+        const bool carried =
+            dynamic_cast<const TVexaAPE2ImageField *>(field) || ACopyOriginalFields || (text && text->IsCopyNeeded());
         if (field->Exists() && carried)
             T.PutCopyOf(*field);
     }
@@ -168,7 +168,7 @@ void TVexaAudioFile::ApplyCachedAPE2Tag(const QString &AFilename, const QString 
     const QByteArray leading = ReadFileRange(AFilename, 0, AudioStartPosition());
     const QByteArray lyrics = TagBytesInFile(tkLyrics3v2);
 
-    RequireFreeSpace(AFilename, AudioDataSize() + leading.size() + ape.size() + lyrics.size() + id3v1.size() +
-                                    kFreeSpaceMargin);
-    RewriteFile(AFilename, leading, ape + lyrics + id3v1);
+    RequireFreeSpace(AFilename,
+                     AudioDataSize() + leading.size() + ape.size() + lyrics.size() + id3v1.size() + kFreeSpaceMargin);
+    RewriteFile(AFilename, leading, TrailingBlocks(ape, lyrics, id3v1));
 }

@@ -5,6 +5,7 @@
 
 #include "audiofile/apev2/vexaapev2tag.h"
 #include "audiofile/id3v1/vexaid3v1tag.h"
+#include "audiofile/lyrics3/vexalyrics3v2tag.h"
 #include "audiofile/id3v2/vexaaudiofileid3v2tagclass.h"
 #include "audiofile/mpeg/vexaaudiofilempegfile.h"
 #include "audiofile/vexaaudiofile.h"
@@ -80,7 +81,7 @@ except Exception:
     pass
 data = open(sys.argv[1], 'rb').read()
 if data[-128:-125] == b'TAG':
-    out['id3v1'] = str(ParseID3v1(data[-128:])['TIT2'])
+    out['id3v1'] = str((ParseID3v1(data[-128:]) or {}).get('TIT2', ''))
 try:
     out['ape'] = str(APEv2(sys.argv[1])['Title'])
 except Exception:
@@ -292,7 +293,9 @@ TEST_F(AudioFileTest, ApplyTagsKeepsTheAudioBytes)
             EXPECT_EQ(after.GetTags().APEv2, l.ape > 0) << what;
             const bool wantLyrics = l.lyrics || !c.lyricsCache.isEmpty();
             EXPECT_EQ(after.GetTags().Lyrics3v2, wantLyrics && c.lyrics) << what;
-            const bool wantV1 = QByteArray(c.id3v1Title).size() > 0 && (l.id3v1 || !c.id3v1Cache.isEmpty());
+            const bool v1Values = QByteArray(c.id3v1Title).size() > 0 && (l.id3v1 || !c.id3v1Cache.isEmpty());
+            // A Lyrics3v2 tag keeps an ID3v1 tag behind it, an empty one without values.
+            const bool wantV1 = v1Values || (wantLyrics && c.lyrics);
             EXPECT_EQ(after.GetTags().ID3v1, wantV1) << what;
             // Nothing but the blocks: the new file is exactly their sum.
             EXPECT_EQ(bytes.size(), c.newID3v2 + sAudio.size() + after.APEv2Tag()->BytesInFile() +
@@ -303,7 +306,9 @@ TEST_F(AudioFileTest, ApplyTagsKeepsTheAudioBytes)
                 EXPECT_EQ(tags[QStringLiteral("id3v2")].toString(), QString::fromLatin1(c.id3v2Title)) << what;
                 if (wantV1) {
                     EXPECT_EQ(tags[QStringLiteral("id3v1")].toString(),
-                              QString::fromLatin1(l.id3v1 && c.id3v1Cache.isEmpty() ? "Id3v1 title" : c.id3v1Title))
+                              !v1Values ? QString()
+                                        : QString::fromLatin1(l.id3v1 && c.id3v1Cache.isEmpty() ? "Id3v1 title"
+                                                                                                : c.id3v1Title))
                         << what;
                 }
                 // mutagen finds an APEv2 tag before a Lyrics3v2 tag only when an ID3v1 tag follows.
@@ -335,7 +340,12 @@ TEST_F(AudioFileTest, ClearTagsKeepsTheAudioBytes)
         ASSERT_TRUE(after.LoadFromFile(file));
         const TContainedTags tags = after.GetTags();
         EXPECT_EQ(tags.ID3v2, !c.id3v2);
-        EXPECT_EQ(tags.ID3v1, !c.id3v1);
+        // A kept Lyrics3v2 tag keeps an ID3v1 tag behind it, an empty one when that was removed.
+        EXPECT_EQ(tags.ID3v1, !c.id3v1 || !c.lyrics);
+        if (c.id3v1 && !c.lyrics) {
+            EXPECT_EQ(after.Lyrics3v2Tag()->GetContentByKey("ETT"), QStringLiteral("Lyrics title"));
+            EXPECT_TRUE(after.ID3v1Tag()->GetContentByKey("Title").isEmpty());
+        }
         EXPECT_EQ(tags.Lyrics3v2, !c.lyrics);
         EXPECT_EQ(tags.APEv2, !c.ape);
         const QByteArray bytes = readFile(file);

@@ -2,6 +2,8 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -157,6 +159,58 @@ TEST_F(CliJoinTest, TagsOfTheResult)
     for (const char *line : {"REM GENRE = \"Rock\"\r\n", "REM DATE \"2001\"\r\n", "PERFORMER \"ACDC Live\"\r\n",
                              "TITLE \"The Beatles\"\r\n", "    TITLE \"Song 1\"\r\n"})
         EXPECT_TRUE(sheet.contains(line)) << line << "\n" << sheet.toStdString();
+}
+
+// Results whose tags are APEv2: the tag options read back in independent
+// readers, the gain tool's items stay beside them, and the audio stays whole.
+TEST_F(CliJoinTest, ApeTagsOfTheResult)
+{
+    if (!haveMutagen())
+        GTEST_SKIP() << "python3-mutagen is not installed";
+    const QString title = QStringLiteral("Grüße – 日本");
+    const QByteArray joined = pcm[0] + QByteArray(176400, '\0') + pcm[1];
+    for (const char *ext : {"aac", "mpc", "wv"}) {
+        SCOPED_TRACE(ext);
+        const QString out = path(QStringLiteral("out.") + QLatin1String(ext));
+        const bool wv = QLatin1String(ext) == QLatin1String("wv");
+        QStringList args = {"join", "-s", "1", "--title", title, "--artist", "Sigur Rós", "--year", "2001"};
+        args += QStringList{"--track", "3", "--comment", "Joined", "-o", out, "t0.wav", "t1.wav"};
+        if (wv)
+            args += QStringList{"--set", "WAVPACK_UseVolumeGain=1", "--set", "WAVPACK_UseTrackGain=1"};
+        const ToolResult r = nimbal(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains("Tags written")) << r.out.toStdString();
+
+        const QJsonObject items = QJsonDocument::fromJson(mutagenApeView(out)).object();
+        const QJsonObject expected{
+            {"Title", title}, {"Artist", "Sigur Rós"}, {"Year", "2001"}, {"Track", "3"}, {"Comment", "Joined"}};
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            EXPECT_EQ(items[it.key()], it.value()) << it.key().toStdString();
+        if (wv) {
+            EXPECT_TRUE(items["replaygain_track_gain"].toString().endsWith(" dB"))
+                << items.keys().join(' ').toStdString();
+        }
+
+        // ffprobe reads the ID3v1 tag at the end instead: the APEv2 tag alone is probed.
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        ASSERT_TRUE(bytes.right(128).startsWith("TAG"));
+        const QString withoutV1 = path(QStringLiteral("without-v1.") + QLatin1String(ext));
+        QFile copy(withoutV1);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        ASSERT_EQ(copy.write(bytes.chopped(128)), bytes.size() - 128);
+        copy.close();
+        const QJsonObject probed = QJsonDocument::fromJson(ffprobeTags(withoutV1)).object();
+        EXPECT_EQ(probed["title"].toString(), title);
+        EXPECT_EQ(probed["artist"].toString(), QStringLiteral("Sigur Rós"));
+
+        const QByteArray decoded = ffmpegDecode(out, 44100, 2);
+        if (wv)
+            EXPECT_TRUE(decoded == joined) << decoded.size() << " vs " << joined.size();
+        else
+            EXPECT_NEAR(decoded.size() / 176400.0, joined.size() / 176400.0, 0.1);
+    }
 }
 
 // A format whose tag writer is missing says so and never claims the tags.

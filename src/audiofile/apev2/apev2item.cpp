@@ -9,11 +9,11 @@
 
 bool TAPE2ItemHeader::Read(QIODevice &AStream)
 {
-    const QByteArray head = AStream.read(8);
-    if (head.size() != 8)
+    uchar head[8];
+    if (AStream.read(reinterpret_cast<char *>(head), 8) != 8)
         return false;
-    ValueLength = qFromLittleEndian<quint32>(head.constData());
-    Flags = qFromLittleEndian<quint32>(head.constData() + 4);
+    ValueLength = qFromLittleEndian<quint32>(head);
+    Flags = qFromLittleEndian<quint32>(head + 4);
     Key.clear();
     char c = 0;
     while (AStream.getChar(&c)) {
