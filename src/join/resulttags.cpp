@@ -169,11 +169,15 @@ bool IsCoverPicture(const QString &AFilename, QString *AProblem)
         return false;
     }
     const QByteArray head = file.read(8);
-    if (head.startsWith("\xFF\xD8\xFF") || head.startsWith("\x89PNG\r\n\x1A\n"))
-        return true;
+    QString problem;
+    if (!head.startsWith("\xFF\xD8\xFF") && !head.startsWith("\x89PNG\r\n\x1A\n"))
+        problem = Format(QStringLiteral("%s is no JPEG or PNG picture"), {AFilename});
+    // A picture frame holds more than 64 bytes.
+    else if (file.size() <= 64)
+        problem = Format(QStringLiteral("%s is too small for a picture"), {AFilename});
     if (AProblem)
-        *AProblem = Format(QStringLiteral("%s is no JPEG or PNG picture"), {AFilename});
-    return false;
+        *AProblem = problem;
+    return problem.isEmpty();
 }
 
 namespace {

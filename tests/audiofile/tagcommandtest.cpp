@@ -106,3 +106,31 @@ TEST(TagCommand, OtherTypesAreRefused)
     EXPECT_TRUE(r.err.contains("not supported yet"));
     EXPECT_EQ(readFile(path), QByteArray("fLaC"));
 }
+
+// Options that cannot be carried out are usage errors; no file is touched.
+TEST(TagCommand, BadCoverOrOptionsAreUsageErrors)
+{
+    QTemporaryDir dir;
+    const QString mp3 = dir.filePath(QStringLiteral("a.mp3"));
+    ASSERT_TRUE(writeFile(mp3, QByteArray(4000, 'x')));
+    const QString text = dir.filePath(QStringLiteral("cover.jpg"));
+    ASSERT_TRUE(writeFile(text, QByteArray(500, 't')));
+    const QString tiny = dir.filePath(QStringLiteral("tiny.png"));
+    ASSERT_TRUE(writeFile(tiny, QByteArray("\x89PNG\r\n\x1A\n") + QByteArray(20, '\0')));
+    const struct {
+        QStringList args;
+        const char *says;
+    } cases[] = {
+        {{QStringLiteral("--cover"), text}, "no JPEG or PNG picture"},
+        {{QStringLiteral("--cover"), tiny}, "too small for a picture"},
+        {{QStringLiteral("--cover"), dir.filePath(QStringLiteral("missing.png"))}, "Cannot read"},
+        {{QStringLiteral("--ape"), QStringLiteral("--lyrics3")}, "cannot be used together"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.says);
+        const auto r = runNimbal(dir, QStringList{QStringLiteral("tag")} + c.args + QStringList{mp3});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+        EXPECT_EQ(readFile(mp3), QByteArray(4000, 'x'));
+    }
+}
