@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -382,6 +383,14 @@ private:
     void LoadID3v2CacheOver(const QString &AFilename);
     // The rating list text of the model: "e-mail=rating" of every popularimeter, joined by ";".
     QString RatingListText() const;
+    // The value a tag writer writes for each property with a key in the
+    // column of AKind, in table order: texts as chosen, track and disc as
+    // "3/12", the rating list, other numbers in decimal (empty for 0 or less
+    // with AZeroIsEmpty), dates as save texts. The subtracks only with
+    // ACopyOriginalFields; the PUID always from the model.
+    using TWrittenValue = std::function<void(TVexaTagProperty, const QByteArray &, const QString &)>;
+    void ForEachWrittenValue(TVexaTagKind AKind, bool ACopyOriginalFields, bool AZeroIsEmpty,
+                             const TWrittenValue &AWrite) const;
 
     // Setters of the frames that are not plain text, user text or comment frames.
     void SetURLFrame(const QByteArray &AID, const QString &AValue);
@@ -407,8 +416,7 @@ private:
     // Whether TContainedTags reports the kind.
     bool Contains(TVexaTagKind AKind) const;
     // The trailing blocks in the order of a file: APEv2, Lyrics3v2, ID3v1.
-    static QByteArray TrailingBlocks(const QByteArray &AAPEv2, const QByteArray &ALyrics3v2,
-                                     const QByteArray &AID3v1);
+    static QByteArray TrailingBlocks(const QByteArray &AAPEv2, const QByteArray &ALyrics3v2, const QByteArray &AID3v1);
     // Writes ID3v2 bytes, the audio range of the loaded file, then the trailing
     // blocks, into a new file that replaces AFilename.
     void RewriteFile(const QString &AFilename, const QByteArray &AID3v2, const QByteArray &ATrailing);

@@ -10,80 +10,12 @@
 #include "id3v2/id3v2tagiterator.h"
 #include "id3v2/vexaaudiofileid3v2tagclass.h"
 #include "id3v2/vexaid3v2attachedpicturefield.h"
-#include "id3v2/vexaid3v2popmfield.h"
 #include "vexaaudiofilehelper.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-
-namespace {
-// The text the APEv2 item of a property gets from the facade W; false when the
-// writer leaves the property alone.
-bool apeValue(const TVexaAudioFile &W, const TVexaTagPropertyTable::TRow &ARow, bool ACopyOriginalFields,
-              QString &AValue)
-{
-    using T = TVexaTagPropertyTable;
-    switch (ARow.Form) {
-    case T::vfText:
-    case T::vfList:
-        // The subtracks of a file are only replaced when its items are copied;
-        // otherwise its own item is carried over.
-        if (ARow.Property == tpSubtracks && !ACopyOriginalFields)
-            return false;
-        // The PUID is the model's own, whatever the other tags say.
-        AValue = ARow.Property == tpPUID ? W.ID3v2Tag()->PropertyGetter()->GetText(tpPUID) : W.GetText(ARow.Property);
-        return true;
-    case T::vfNumber:
-        switch (ARow.Part) {
-        case T::npCurrent: {
-            const TVexaTagProperty total = ARow.Property == tpCurrentTrack ? tpTotalTrack : tpTotalCD;
-            AValue = TVexaAudioFileHelper::BuildTrack(W.GetNumber(ARow.Property), W.GetNumber(total));
-            return true;
-        }
-        case T::npTotal:
-            // Written with the current number.
-            return false;
-        case T::npWhole:
-            break;
-        }
-        // Rating, obscure, release type, quality: the decimal value, 0 included.
-        AValue = QString::number(W.GetNumber(ARow.Property));
-        return true;
-    case T::vfDate:
-        AValue = TVexaAudioFileHelper::DateToSaveText(W.GetDate(ARow.Property));
-        return true;
-    case T::vfFeaturedArtist: {
-        const TVexaFeaturedArtistRecord featured = W.GetFeaturedArtist();
-        AValue = featured.Artist.isEmpty() ? QString() : featured.Command + QLatin1Char('|') + featured.Artist;
-        return true;
-    }
-    }
-    return false;
-}
-} // namespace
-
-QString TVexaAudioFile::RatingListText() const
-{
-    QStringList entries;
-    const TID3v2TagIterator *iterator = ID3v2Tag()->ID3v2Iterator();
-    for (qsizetype i = 0; i < iterator->POPMCount(); ++i)
-        entries << Format(QStringLiteral("%s=%d"),
-                          {QString::fromLatin1(iterator->POPM(i)->Email()), qint64(iterator->POPM(i)->Rating())});
-    return entries.join(QLatin1Char(';'));
-}
-
-void TVexaAudioFile::LoadID3v2CacheOver(const QString &AFilename)
-{
-    QFile file(AFilename);
-    if (!QFileInfo(AFilename).isFile() || !file.open(QIODevice::ReadOnly))
-        throw EVexaAudioFile(
-            Format(QStringLiteral("Cannot read the tag cache file %s: %s"), {AFilename, file.errorString()}));
-    ID3v2Tag()->SetFastDecoding(false);
-    ID3v2Tag()->LoadFromStream(file, AFilename, 0, soBeginning);
-    FActiveFileType = aftID3v2Cache;
-}
 
 void TVexaAudioFile::WriteAPETagToFileFromID3v2Tag(const QString &AFilename, const QString &AID3v1CacheName,
                                                    const QString &AID3v2CacheName, const QString &AApeCacheName,
@@ -110,21 +42,17 @@ void TVexaAudioFile::WriteAPETagToFileFromID3v2Tag(const QString &AFilename, con
     if (!AID3v2CacheName.isEmpty() && QFileInfo::exists(AID3v2CacheName))
         W.LoadID3v2CacheOver(AID3v2CacheName);
 
-    // The values, by the APEv2 column of the property table.
-    for (const TVexaTagPropertyTable::TRow &row : TVexaTagPropertyTable::Rows()) {
-        const QByteArray key = TVexaTagPropertyTable::Key(row.Property, tkAPEv2);
-        QString value;
-        if (key.isEmpty() || !apeValue(W, row, ACopyOriginalFields, value))
-            continue;
-        if (row.Property == tpRating)
-            value = W.RatingListText();
-        T.SetContentByKey(key, value);
-        // The BPM also goes under the other keys the tag already uses for it.
-        if (row.Property == tpBPM)
-            for (const char *other : {"MM/BPM", "WM/BPM"})
-                if (!T.GetContentByKey(other).isEmpty())
-                    T.SetContentByKey(other, value);
-    }
+    // The values, by the APEv2 column of the property table; numbers are
+    // written as they are, 0 included.
+    W.ForEachWrittenValue(tkAPEv2, ACopyOriginalFields, false,
+                          [&T](TVexaTagProperty AProperty, const QByteArray &AKey, const QString &AValue) {
+                              T.SetContentByKey(AKey, AValue);
+                              // The BPM also goes under the other keys the tag already uses for it.
+                              if (AProperty == tpBPM)
+                                  for (const char *other : {"MM/BPM", "WM/BPM"})
+                                      if (!T.GetContentByKey(other).isEmpty())
+                                          T.SetContentByKey(other, AValue);
+                          });
     // The model's pictures; one of a type the file has replaces the file's.
     const TID3v2TagIterator *pictures = W.ID3v2Tag()->ID3v2Iterator();
     for (qsizetype i = 0; i < pictures->APICCount(); ++i)
