@@ -9,17 +9,15 @@
 #include "join/resulttags.h"
 
 #include "audiofile/vexaaudiofile.h"
-#include "audiofile/vexaclasshelper.h"
 
 #include <QFileInfo>
 
 namespace {
 // Tags go only into a file in which the library found audio of its type: not
-// into a text file or an empty file that merely ends in ".mp3".
+// into a text file or an empty file that merely ends in ".mp3" or ".flac".
+// Types whose reader is not built yet are taken as they are.
 QString audioProblem(const QString &AFilename)
 {
-    if (!TVexaClassHelper::IsMPEGFile(AFilename))
-        return {}; // the writer's dispatch answers for the other types
     TVexaAudioFile audio;
     try {
         if (!audio.LoadFilePropertiesFromFile(AFilename))
@@ -27,7 +25,7 @@ QString audioProblem(const QString &AFilename)
     } catch (const EVexaAudioFile &e) {
         return e.Message();
     }
-    if (audio.IsUnknownFile())
+    if (audio.IsUnknownFile() && audio.CanRecogniseAudio())
         return Format(QStringLiteral("Tags not written: %s (no audio of its type found in the file)"), {AFilename});
     return {};
 }

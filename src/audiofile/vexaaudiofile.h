@@ -57,6 +57,13 @@ public:
     TVexaAbstractFile *ActiveFileClass() const;
     TVexaAudioFileMPEGFile *MPEGObject() const;
     bool IsUnknownFile() const { return FUnknownAnswered; }
+    // Whether the loaded file's type has a reader that can recognise its audio
+    // (false for types whose reader is not built yet).
+    bool CanRecogniseAudio() const
+    {
+        const TVexaAbstractFile *reader = Reader(FActiveFileType);
+        return reader && !reader->IsPending();
+    }
     bool IsProtectedFile() const { return false; }
 
     TContainedTags GetTags() const;

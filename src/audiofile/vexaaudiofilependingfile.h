@@ -14,6 +14,7 @@ public:
         FExists = false;
     }
     bool GetIsVBR() const override { return false; }
+    bool IsPending() const override { return true; }
     QString GetFileType() const override { return FLabel; }
 
 private:
