@@ -25,6 +25,10 @@
 #include "audiofile/vexaaudiofile.h"
 #include "audiofile/vexaaudiofilehelper.h"
 #include "audiofile/vexaclasshelper.h"
+#include "audiofile/vorbis/flacpicture.h"
+#include "audiofile/vorbis/vexaaudiofilevorbiscommenttag.h"
+#include "audiofile/vorbis/vexavorbiscommentfield.h"
+#include "audiofile/vorbis/vorbiscommenttagiterator.h"
 #include "core/fileguards.h"
 #include "core/format.h"
 
@@ -161,6 +165,36 @@ QJsonObject lyrics3v2Block(const TVexaLyrics3v2Tag &ATag)
     return block;
 }
 
+// The comments in packet order, the vendor, and the FLAC pictures.
+QJsonObject vorbisBlock(const TVexaAudioFileVorbisCommentTag &ATag)
+{
+    QJsonObject block = tagBlock(ATag);
+    block.remove(QStringLiteral("version"));
+    block[QStringLiteral("vendor")] = ATag.VendorName();
+    QJsonArray frames;
+    for (const TVexaAbstractTagField *field : ATag.TagList())
+        if (const auto *comment = dynamic_cast<const TVexaVorbisCommentField *>(field); comment && comment->Exists())
+            frames.append(frame(comment->Key(), comment->Content()));
+    block[QStringLiteral("frames")] = frames;
+    QJsonArray pictures;
+    const TVorbisCommentTagIterator *iterator = ATag.VorbisIterator();
+    for (qsizetype i = 0; i < iterator->APICCount(); ++i) {
+        const TFLACPicture *p = iterator->APIC(i);
+        QJsonObject picture;
+        picture[QStringLiteral("type")] = qint64(p->PictureType());
+        picture[QStringLiteral("mime")] = QString::fromLatin1(p->MIME());
+        picture[QStringLiteral("description")] = p->Description();
+        picture[QStringLiteral("width")] = qint64(p->Width());
+        picture[QStringLiteral("height")] = qint64(p->Height());
+        picture[QStringLiteral("depth")] = qint64(p->ColorDepth());
+        picture[QStringLiteral("size")] = qint64(p->PictureSize());
+        pictures.append(picture);
+    }
+    if (!pictures.isEmpty())
+        block[QStringLiteral("pictures")] = pictures;
+    return block;
+}
+
 // The non-empty tag properties of a loaded file, by property name.
 QJsonObject tagProperties(const TVexaAudioFile &AAudio)
 {
@@ -271,6 +305,9 @@ bool describe(const QString &AFilename, QJsonObject &AInfo, QString &AError)
             break;
         case tkLyrics3v2:
             tags[tag->Name()] = lyrics3v2Block(*audio.Lyrics3v2Tag());
+            break;
+        case tkVorbis:
+            tags[tag->Name()] = vorbisBlock(*audio.VorbisTag());
             break;
         default:
             tags[tag->Name()] = tagBlock(*tag);

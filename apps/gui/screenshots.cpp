@@ -139,10 +139,9 @@ int main(int argc, char **argv)
     {
         // The summary after tags that could not be written.
         TPlixSummaryForm summary;
-        summary.SetResultFilename(gOutput + QStringLiteral("joined.flac"));
+        summary.SetResultFilename(gOutput + QStringLiteral("joined.wav"));
         summary.Populate(2, false, false, true,
-                         QStringLiteral("Tags not written: %1joined.flac (writing Vorbis comment tags is not "
-                                        "supported yet)")
+                         QStringLiteral("Tags not written: %1joined.wav (writing WAV tags is not supported yet)")
                              .arg(gOutput));
         summary.show();
         save(&summary, QStringLiteral("summary-tags"));

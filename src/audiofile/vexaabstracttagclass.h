@@ -44,6 +44,8 @@ public:
     bool Exists() const { return FExists; }
     void SetExists(bool AValue) { FExists = AValue; }
     qint64 OffsetInStream() const { return FOffsetInStream; }
+    // For containers that read the tag's bytes themselves.
+    void SetOffsetInStream(qint64 AValue) { FOffsetInStream = AValue; }
     TVexaAudioFileAbstractPropertyGetter *PropertyGetter() const { return FPropertyGetter.get(); }
     TAbstractTagIterator *TagIterator() const { return FTagIterator.get(); }
     QString Version() const { return GetVersion(); }

@@ -3,6 +3,7 @@
 #include "apev2/vexaapev2tag.h"
 #include "core/fileguards.h"
 #include "core/format.h"
+#include "flac/vexaaudiofileflacfile.h"
 #include "id3v1/vexaid3v1tag.h"
 #include "id3v2/id3v2tagiterator.h"
 #include "id3v2/vexaaudiofileid3v2tagclass.h"
@@ -322,6 +323,10 @@ qint64 TVexaAudioFile::Lyrics3v2Offset() const
 qint64 TVexaAudioFile::APEv2Offset() const
 {
     return APEv2Tag()->OffsetInStream();
+}
+qint64 TVexaAudioFile::FLACOffset() const
+{
+    return static_cast<const TVexaAudioFileFLACFile *>(Reader(aftFLAC))->VorbisCommentsOffset();
 }
 qint64 TVexaAudioFile::ID3v2Size() const
 {
@@ -742,7 +747,6 @@ void TVexaAudioFile::ApplyID3AndLyricsTagsToMPEGFile(const QString &AFilename, c
 void TVexaAudioFile::ClearTags(const QString &AFilename, bool AID3v2, bool AID3v1, bool ALyrics3, bool AAPE2,
                                bool AVorbis, bool AASF, bool AM4A, bool AWAV, bool APreserveReplayGain)
 {
-    Q_UNUSED(APreserveReplayGain);
     TVexaTagKindList remove;
     const std::pair<bool, TVexaTagKind> flags[] = {{AID3v2, tkID3v2}, {AID3v1, tkID3v1},   {ALyrics3, tkLyrics3v2},
                                                    {AAPE2, tkAPEv2},  {AVorbis, tkVorbis}, {AASF, tkASF},
@@ -763,6 +767,10 @@ void TVexaAudioFile::ClearTags(const QString &AFilename, bool AID3v2, bool AID3v
         bool ownTag = false;
         for (const TVexaTagKind kind : row.Tags)
             ownTag |= TVexaTagSet::Row(kind).Placement == TVexaTagSet::plContainer && remove.Contains(kind);
+        if (ownTag && row.Tags.Contains(tkVorbis)) {
+            ClearVorbisComments(AFilename, APreserveReplayGain);
+            return;
+        }
         rewrite = !ownTag && (remove.Contains(tkID3v2) || remove.Contains(tkID3v1));
         break;
     }

@@ -25,6 +25,7 @@ class TVexaID3v1Tag;
 class TVexaAudioFileID3v2TagClass;
 class TVexaAPEv2Tag;
 class TVexaLyrics3v2Tag;
+class TVexaAudioFileVorbisCommentTag;
 
 class TVexaAudioFile
 {
@@ -77,6 +78,8 @@ public:
     qint64 ID3v1Offset() const;
     qint64 Lyrics3v2Offset() const;
     qint64 APEv2Offset() const;
+    // Where the FLAC reader found the comment block's body; -1 when none.
+    qint64 FLACOffset() const;
     qint64 ID3v2Size() const;
     qint64 ID3v1Size() const;
     qint64 Lyrics3v2Size() const;
@@ -104,6 +107,7 @@ public:
     TVexaAudioFileID3v2TagClass *ID3v2Tag() const;
     TVexaAPEv2Tag *APEv2Tag() const;
     TVexaLyrics3v2Tag *Lyrics3v2Tag() const;
+    TVexaAudioFileVorbisCommentTag *VorbisTag() const;
     TAbstractTagIterator *ID3v1Iterator() const;
     TAbstractTagIterator *ID3v2Iterator() const;
     TAbstractTagIterator *APEv2Iterator() const;
@@ -191,6 +195,18 @@ public:
     // byte; the file is rewritten through a new file beside it. Throws
     // EVexaAudioFile when it cannot write; the file is then untouched.
     void ApplyCachedAPE2Tag(const QString &AFilename, const QString &AID3v1CacheFile, const QString &ACacheFile);
+    // Put the comments of a Vorbis comment tag made from the ID3v2 cache file
+    // into a FLAC or an Ogg Vorbis file: the file's comments the model has no
+    // place for (replay gain, unknown keys) are carried over, or, with
+    // ACopyOriginalFields, every comment the new values do not replace; a
+    // FLAC file keeps its pictures unless the model has one of the same type,
+    // and its other metadata blocks. The file's vendor stays. A missing ID3v2
+    // cache keeps only the carried comments. Throws EVexaAudioFile; the file
+    // is then unchanged.
+    void WriteVorbisTagToFLACFileFromID3v2Tag(const QString &AFilename, const QString &AID3v2CacheName,
+                                              bool ACopyOriginalFields);
+    void WriteVorbisTagToOGGFileFromID3v2Tag(const QString &AFilename, const QString &AID3v2CacheName,
+                                             bool ACopyOriginalFields);
     // Removes the flagged tags from a file on disk (the type decides what is possible).
     void ClearTags(const QString &AFilename, bool AID3v2, bool AID3v1, bool ALyrics3, bool AAPE2, bool AVorbis,
                    bool AASF, bool AM4A, bool AWAV, bool APreserveReplayGain);
@@ -388,6 +404,15 @@ private:
     // type becomes aftID3v2Cache, the other tags stay, so that values the cache
     // lacks still come from them.
     void LoadID3v2CacheOver(const QString &AFilename);
+    // Steps of the Vorbis comment writers: the new tag made from the model
+    // over what the file keeps, and its writing into either container.
+    static void BuildVorbisTag(const QString &AFilename, const QString &AID3v2CacheName, bool ACopyOriginalFields,
+                               bool AWithPictures, TVexaAudioFileVorbisCommentTag &T);
+    static void SaveFLACComments(const QString &AFilename, const TVexaAudioFileVorbisCommentTag &ATag, bool ADropID3v1);
+    static void SaveOggComments(const QString &AFilename, const TVexaAudioFileVorbisCommentTag &ATag);
+    // Clears the comments of a FLAC or Ogg Vorbis file, keeping the replay
+    // gain, unknown comments and pictures with APreserveReplayGain.
+    void ClearVorbisComments(const QString &AFilename, bool APreserveReplayGain);
     // The rating list text of the model: "e-mail=rating" of every popularimeter, joined by ";".
     QString RatingListText() const;
     // The value a tag writer writes for each property with a key in the

@@ -1,6 +1,8 @@
 #include "vexafiletypetable.h"
 
+#include "flac/vexaaudiofileflacfile.h"
 #include "mpeg/vexaaudiofilempegfile.h"
+#include "ogg/vexaaudiofileoggvorbisfile.h"
 #include "vexaaudiofilependingfile.h"
 #include "vexaclasshelper.h"
 
@@ -20,8 +22,6 @@ std::unique_ptr<TVexaAbstractFile> pending()
 {
     return std::make_unique<TVexaAudioFilePendingFile>(QString::fromLatin1(Label));
 }
-constexpr char kFLAC[] = "FLAC";
-constexpr char kOGG[] = "OGG";
 constexpr char kMPC[] = "MPC";
 constexpr char kWMA[] = "WMA";
 constexpr char kM4A[] = "M4A";
@@ -57,7 +57,7 @@ constexpr R::TRow kRows[] = {
      .Dates = kStreamDates},
     {.Type = aftOGG,
      .Extensions = {".OGG"},
-     .MakeReader = pending<kOGG>,
+     .MakeReader = make<TVexaAudioFileOGGVorbisFile>,
      .LeadingID3v2 = R::liSkip,
      .Tags = {tkVorbis},
      .PresentTagBits = {tkVorbis, tkID3v1},
@@ -67,7 +67,7 @@ constexpr R::TRow kRows[] = {
      .Dates = only(tkVorbis)},
     {.Type = aftFLAC,
      .Extensions = {".FLAC", ".FLA"},
-     .MakeReader = pending<kFLAC>,
+     .MakeReader = make<TVexaAudioFileFLACFile>,
      .LeadingID3v2 = R::liSkipCounted,
      .Tags = {tkVorbis, tkID3v1},
      .PresentTagBits = {tkVorbis, tkID3v1},

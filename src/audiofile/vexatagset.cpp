@@ -5,6 +5,7 @@
 #include "id3v2/vexaaudiofileid3v2tagclass.h"
 #include "lyrics3/vexalyrics3v2tag.h"
 #include "vexapendingtag.h"
+#include "vorbis/vexaaudiofilevorbiscommenttag.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ using C = TContainedTags;
 constexpr std::array<S::TKindRow, kTagKindCount> kKinds = {{
     {tkID3v2, "ID3v2", S::plLeading, &C::ID3v2, S::cwTagExists, make<TVexaAudioFileID3v2TagClass>},
     {tkID3v1, "ID3v1", S::plTrailing, &C::ID3v1, S::cwTagExists, make<TVexaID3v1Tag>},
-    {tkVorbis, "VorbisComments", S::plContainer, &C::VorbisComments, S::cwTagOfTheActiveType, pending<tkVorbis>},
+    {tkVorbis, "VorbisComments", S::plContainer, &C::VorbisComments, S::cwTagOfTheActiveType,
+     make<TVexaAudioFileVorbisCommentTag>},
     {tkAPEv2, "APEv2", S::plTrailing, &C::APEv2, S::cwTagExists, make<TVexaAPEv2Tag>},
     {tkLyrics3v2, "Lyrics3v2", S::plTrailing, &C::Lyrics3v2, S::cwTagExists, make<TVexaLyrics3v2Tag>},
     {tkASF, "WMA", S::plContainer, &C::WMA, S::cwReaderRecognised, pending<tkASF>},

@@ -95,7 +95,8 @@ bool TThrededTagUpdateManager::ApplyCachedTags(const QString &AFilename, const Q
         RemoveCaches({&AID3v2CacheFile, &AID3v1CacheFile, &ALyrics3CacheFile});
         return true;
     }
-    if (target != TTagTarget::MPEG && target != TTagTarget::APE) {
+    if (target != TTagTarget::MPEG && target != TTagTarget::APE && target != TTagTarget::VorbisOgg &&
+        target != TTagTarget::VorbisFLAC) {
         // The cache files are of no use without a writer for this format.
         RemoveCaches({&AID3v2CacheFile, &AID3v1CacheFile, &ALyrics3CacheFile});
         Report(Format(QStringLiteral("Tags not written: %s (writing %s tags is not supported yet)"),
@@ -103,8 +104,10 @@ bool TThrededTagUpdateManager::ApplyCachedTags(const QString &AFilename, const Q
                AErrorList);
         return false;
     }
-    const QString writer = target == TTagTarget::APE ? QStringLiteral("WriteAPETagToFileFromID3v2Tag")
-                                                     : QStringLiteral("ApplyID3AndLyricsTagsToMPEGFile");
+    const QString writer = target == TTagTarget::APE          ? QStringLiteral("WriteAPETagToFileFromID3v2Tag")
+                           : target == TTagTarget::VorbisOgg  ? QStringLiteral("WriteVorbisTagToOGGFileFromID3v2Tag")
+                           : target == TTagTarget::VorbisFLAC ? QStringLiteral("WriteVorbisTagToFLACFileFromID3v2Tag")
+                                                              : QStringLiteral("ApplyID3AndLyricsTagsToMPEGFile");
     // The APEv2 writer saves its new tag beside the ID3v2 cache.
     const QFileInfo id3v2Cache(AID3v2CacheFile.isEmpty() ? TPlixGlobal::GetUniqueID32Filename() : AID3v2CacheFile);
     const QString apeCache = id3v2Cache.dir().filePath(id3v2Cache.completeBaseName() + QStringLiteral(".ape2"));
@@ -120,6 +123,10 @@ bool TThrededTagUpdateManager::ApplyCachedTags(const QString &AFilename, const Q
         if (target == TTagTarget::APE) {
             file.WriteAPETagToFileFromID3v2Tag(AFilename, AID3v1CacheFile, AID3v2CacheFile, apeCache,
                                                ACopyOriginalTags);
+        } else if (target == TTagTarget::VorbisOgg) {
+            file.WriteVorbisTagToOGGFileFromID3v2Tag(AFilename, AID3v2CacheFile, ACopyOriginalTags);
+        } else if (target == TTagTarget::VorbisFLAC) {
+            file.WriteVorbisTagToFLACFileFromID3v2Tag(AFilename, AID3v2CacheFile, ACopyOriginalTags);
         } else {
             if (!file.LoadFromFile(AFilename))
                 throw EVexaAudioFile(Format(QStringLiteral("Cannot open file (%s)"), {AFilename}));

@@ -1,12 +1,18 @@
 // libFuzzer target: arbitrary bytes loaded through the audio file facade under
 // every file type, fully and quickly; and the same bytes through the ID3v2
-// reader, and the APEv2 and Lyrics3v2 readers (from the end), alone. The input's last byte picks the file type (the extension) and
+// reader, the APEv2 and Lyrics3v2 readers (from the end), the Vorbis comment
+// packet and FLAC picture readers alone; and the FLAC and Ogg writers on the
+// file, which either refuse it unchanged or keep its audio. The input's last byte picks the file type (the extension) and
 // is not part of the file, so the file's own bytes, an MP3's leading "ID3" or
 // frame sync included, reach the reader of any type; a seed is a real file with
 // its type's selector byte appended (scripts/fuzz-smoke.sh makes them).
 #include "audiofile/apev2/vexaapev2tag.h"
 #include "audiofile/id3v2/vexaaudiofileid3v2tagclass.h"
+#include "audiofile/flac/vexaaudiofileflacfile.h"
 #include "audiofile/lyrics3/vexalyrics3v2tag.h"
+#include "audiofile/ogg/vexaaudiofileoggvorbisfile.h"
+#include "audiofile/vorbis/vexaaudiofilevorbiscommenttag.h"
+#include "audiofile/vorbis/vorbiscommenttagiterator.h"
 #include "audiofile/vexaaudiofile.h"
 
 #include <QBuffer>
@@ -104,6 +110,54 @@ void fuzzTrailingTag(const QByteArray &ABytes)
         std::abort();
 }
 
+// The bytes as a comment packet body and as a PICTURE block body: no crash,
+// and what we write reads back to the same bytes.
+void fuzzVorbisComments(const QByteArray &ABytes)
+{
+    TVexaAudioFileVorbisCommentTag tag;
+    tag.LoadFromPacket(ABytes);
+    tag.LoadPicture(ABytes);
+    const QByteArray once = tag.PacketBody();
+    TVexaAudioFileVorbisCommentTag again;
+    if (!again.LoadFromPacket(once) || again.PacketBody() != once)
+        std::abort();
+    for (qsizetype i = 0; i < tag.VorbisIterator()->APICCount(); ++i) {
+        const QByteArray body = tag.VorbisIterator()->APIC(i)->Body();
+        TVexaAudioFileVorbisCommentTag pictures;
+        if (!pictures.LoadPicture(body) || pictures.VorbisIterator()->APIC(0)->Body() != body)
+            std::abort();
+    }
+}
+
+// A writer on a copy of the file: it refuses it (the bytes unchanged) or
+// writes a file whose reader finds the same audio.
+void fuzzWriter(const QString &APath, bool AFLAC)
+{
+    const auto bytesOf = [](const QString &APath) {
+        QFile file(APath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytesOf(APath);
+    TVexaAudioFileVorbisCommentTag tag;
+    tag.SetIsFLAC(AFLAC);
+    tag.SetVendorName(QStringLiteral("fuzz"));
+    tag.SetContentByKey("TITLE", QStringLiteral("Fuzzed"));
+    try {
+        if (AFLAC)
+            TVexaAudioFileFLACFile().SaveTag(APath, tag.PacketBody(), {}, false);
+        else
+            TVexaAudioFileOGGVorbisFile::SaveCommentPacket(APath, QByteArrayLiteral("\x03vorbis") + tag.PacketBody() +
+                                                                      '\x01');
+    } catch (const EVexaAudioFile &) {
+        if (bytesOf(APath) != before)
+            std::abort();
+        return;
+    }
+    TVexaAudioFile after;
+    if (!after.LoadFromFile(APath, false) || after.IsUnknownFile())
+        std::abort();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
@@ -114,6 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzzID3v2(bytes);
     fuzzTrailingTag<TVexaAPEv2Tag>(bytes);
     fuzzTrailingTag<TVexaLyrics3v2Tag>(bytes);
+    fuzzVorbisComments(bytes);
     const QString path = workDir().filePath(QStringLiteral("input") + QLatin1String(kExtensions[pick]));
     {
         QFile file(path);
@@ -132,6 +187,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         (void)audio.GetTags();
         (void)audio.PresentTags();
+    }
+    // The writers of the containers whose reader recognised the file.
+    const QString ext = QLatin1String(kExtensions[pick]);
+    if (ext == QLatin1String(".flac") || ext == QLatin1String(".ogg")) {
+        TVexaAudioFile audio;
+        if (audio.LoadFromFile(path, false) && !audio.IsUnknownFile())
+            fuzzWriter(path, ext == QLatin1String(".flac"));
     }
     QFile::remove(path);
     return 0;

@@ -96,15 +96,25 @@ TEST(TagCommand, WritesTheValuesAndKeepsTheAudio)
     EXPECT_EQ(properties[QStringLiteral("Genre")].toString(), QStringLiteral("Jazz"));
 }
 
+// Types without a tag writer, and files without audio of their type, are left alone.
 TEST(TagCommand, OtherTypesAreRefused)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("a.flac"));
-    ASSERT_TRUE(writeFile(path, QByteArray("fLaC")));
-    const auto r = runNimbal(dir, {QStringLiteral("tag"), QStringLiteral("--title"), QStringLiteral("T"), path});
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_TRUE(r.err.contains("not supported yet"));
-    EXPECT_EQ(readFile(path), QByteArray("fLaC"));
+    const struct {
+        const char *name;
+        const char *says;
+    } cases[] = {{"a.wma", "not supported yet"},
+                 {"a.flac", "no audio of its type"},
+                 {"a.ogg", "no audio of its type"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QLatin1String(c.name));
+        ASSERT_TRUE(writeFile(path, QByteArray("fLaC")));
+        const auto r = runNimbal(dir, {QStringLiteral("tag"), QStringLiteral("--title"), QStringLiteral("T"), path});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+        EXPECT_EQ(readFile(path), QByteArray("fLaC"));
+    }
 }
 
 // Options that cannot be carried out are usage errors; no file is touched.

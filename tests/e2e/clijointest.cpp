@@ -217,13 +217,13 @@ TEST_F(CliJoinTest, ApeTagsOfTheResult)
 TEST_F(CliJoinTest, TagsNotWrittenAreReported)
 {
     // Asked for tags that could not be written: the result is incomplete.
-    ToolResult r = nimbal({"join", "--title", "T", "-o", "titled.flac", "t0.wav", "t1.wav"});
+    ToolResult r = nimbal({"join", "--title", "T", "-o", "titled.wav", "t0.wav", "t1.wav"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("Tags not written")) << r.err.toStdString();
     EXPECT_FALSE(r.out.contains("Tags written"));
-    EXPECT_TRUE(QFile::exists(path("titled.flac")));
+    EXPECT_TRUE(QFile::exists(path("titled.wav")));
     // Sources without tags and no tag options: nothing to write, nothing to say.
-    r = nimbal({"join", "-o", "out.flac", "t0.wav", "t1.wav"});
+    r = nimbal({"join", "-o", "out.wav", "t0.wav", "t1.wav"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("Tags")) << r.err.toStdString();
 }

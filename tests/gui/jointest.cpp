@@ -202,16 +202,16 @@ TEST_F(JoinTest, WithoutACueWriterTheSummaryClaimsNoCueSheet)
 TEST_F(JoinTest, TheSummarySaysWhenTheTagsCouldNotBeWritten)
 {
     Open(DefaultMainFormHooks());
-    SelectFormat(emToFLAC);
+    SelectFormat(emToWAVE);
     ASSERT_TRUE(FForm->AddItems({MakeWav(QStringLiteral("a.wav"), 0.3), MakeWav(QStringLiteral("b.wav"), 0.3)}, false));
-    FSaveAs = Dir() + QStringLiteral("plain.flac");
+    FSaveAs = Dir() + QStringLiteral("plain.wav");
     FForm->JoinActionExecute();
     ASSERT_TRUE(FSummary.shown);
     EXPECT_FALSE(FSummary.tagsVisible);
 
     FForm->findChild<QLineEdit *>(QStringLiteral("TitleEdit"))->setText(QStringLiteral("Both"));
     FSummary = {};
-    FSaveAs = Dir() + QStringLiteral("titled.flac");
+    FSaveAs = Dir() + QStringLiteral("titled.wav");
     FForm->JoinActionExecute();
     ASSERT_TRUE(FSummary.shown);
     EXPECT_TRUE(FSummary.tagsVisible);

@@ -40,7 +40,8 @@ TEST(ResultTags, TheTargetsExtensionChoosesTheWriter)
     } cases[] = {
         {"joined.Mp3", false, true, true, ""},
         {"track.CDA", false, true, false, ""},
-        {"joined.flac", false, false, false, "Tags not written"},
+        {"joined.wav", false, false, false, "Tags not written"},
+        {"joined.flac", false, false, false, "Cannot read the comments"}, // MP3 bytes: no FLAC stream
         {"joined.WV", false, true, true, ""},
         {"joined.mp3", true, true, true, ""}, // MP3 with APEv2 tags goes the APEv2 way
         {"missing.mp3", false, false, false, "Could not apply tags to file: "},
@@ -75,7 +76,7 @@ TEST(ResultTags, TheTargetsExtensionChoosesTheWriter)
             EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
         }
         // The caches go once used or useless; a writer that failed keeps them.
-        const bool kept = QLatin1String(c.name) == QLatin1String("missing.mp3");
+        const bool kept = !c.result && !QLatin1String(c.says).startsWith(QLatin1String("Tags not written"));
         EXPECT_EQ(QFile::exists(id32), kept);
         EXPECT_EQ(QFile::exists(id31), kept);
         QFile::remove(id32);
@@ -94,9 +95,9 @@ TEST(ResultTags, EveryExtensionHasItsTagFormat)
         bool ape2AndID3v2;
         const char *says;
     } cases[] = {
-        {"a.ogg", false, "writing Vorbis comment tags"},
-        {"a.flac", false, "writing Vorbis comment tags"},
-        {"a.FLA", false, "writing Vorbis comment tags"},
+        {"a.ogg", false, "Could not apply tags to file"},
+        {"a.flac", false, "Could not apply tags to file"},
+        {"a.FLA", false, "Could not apply tags to file"},
         {"a.m4a", false, "writing MP4 tags"},
         {"a.mp4", false, "writing MP4 tags"},
         {"a.M4B", false, "writing MP4 tags"},
@@ -115,7 +116,7 @@ TEST(ResultTags, EveryExtensionHasItsTagFormat)
         {"a.mp2", false, "Could not apply tags to file"},
         {"a.xyz", true, "Could not apply tags to file"},
         {"a.wv", true, "Could not apply tags to file"},
-        {"a.ogg", true, "writing Vorbis comment tags"},
+        {"a.ogg", true, "Could not apply tags to file"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.ape2AndID3v2 ? " APEv2 preferred" : ""));

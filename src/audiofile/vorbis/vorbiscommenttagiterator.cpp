@@ -1,0 +1,55 @@
+#include "vorbiscommenttagiterator.h"
+
+#include "audiofile/vexaaudiofilehelper.h"
+#include "flacpicture.h"
+
+void TVorbisCommentTagIterator::ClearAll()
+{
+    FRatings.clear();
+    FAPICList.clear();
+}
+
+void TVorbisCommentTagIterator::UpdateFieldLinks()
+{
+    ClearAll();
+    if (!FSourceList)
+        return;
+    for (TVexaAbstractTagField *field : *FSourceList)
+        if (auto *picture = dynamic_cast<TFLACPicture *>(field))
+            FAPICList << picture;
+}
+
+qsizetype TVorbisCommentTagIterator::FindAPICIndexForType(qint64 AType) const
+{
+    if (AType < 0)
+        return -1;
+    for (qsizetype i = 0; i < FAPICList.size(); ++i)
+        if (FAPICList.at(i)->PictureType() == AType)
+            return i;
+    return -1;
+}
+
+const TVorbisRating *TVorbisCommentTagIterator::FindRating(const QString &AName) const
+{
+    for (const TVorbisRating &rating : FRatings)
+        if (rating.EMail.compare(AName, Qt::CaseInsensitive) == 0)
+            return &rating;
+    return nullptr;
+}
+
+QList<TVorbisRating> TVorbisCommentTagIterator::ParseRatings(const QString &AText)
+{
+    QList<TVorbisRating> ratings;
+    for (const QString &part : AText.split(QLatin1Char(';'))) {
+        TVorbisRating rating;
+        const qsizetype equals = part.indexOf(QLatin1Char('='));
+        if (equals >= 0) {
+            rating.EMail = part.left(equals);
+            rating.Rating = TVexaAudioFileHelper::StrToIntDef(part.mid(equals + 1), 0);
+        } else {
+            rating.Rating = TVexaAudioFileHelper::StrToIntDef(part, 0);
+        }
+        ratings << rating;
+    }
+    return ratings;
+}
