@@ -359,6 +359,54 @@ TEST_F(AudioFileTest, ClearTagsKeepsTheAudioBytes)
     }
 }
 
+// Clearing the comments of FLAC and Ogg Vorbis files: everything, or all the
+// model knows while replay gain, unknown comments and pictures stay.
+TEST_F(AudioFileTest, ClearTagsOfVorbisComments)
+{
+    if (!testsupport::haveTool(QStringLiteral("flac")) || !testsupport::haveTool(QStringLiteral("metaflac")) ||
+        !testsupport::haveTool(QStringLiteral("oggenc")) || !testsupport::haveTool(QStringLiteral("vorbiscomment")))
+        GTEST_SKIP() << "flac, metaflac, oggenc or vorbiscomment missing";
+    const QByteArray pcm = testsupport::tonePcm(44100, 1, 0.5);
+    const QString wav = path(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(testsupport::ffmpegEncode(pcm, 44100, 1, wav));
+    const QString png = make(QStringLiteral("cover.png"), QByteArray("\x89PNG\r\n\x1A\n") + QByteArray(100, 'p'));
+    const QStringList tags = {QStringLiteral("TITLE=T"), QStringLiteral("REPLAYGAIN_TRACK_GAIN=-1.5"),
+                              QStringLiteral("MYKEY=mine")};
+    for (const bool flac : {true, false}) {
+        for (const bool preserve : {true, false}) {
+            SCOPED_TRACE(std::string(flac ? "FLAC" : "Ogg") + (preserve ? " keeping replay gain" : ""));
+            const QString file = FDir.filePath(flac ? QStringLiteral("c.flac") : QStringLiteral("c.ogg"));
+            QFile::remove(file);
+            if (flac) {
+                ASSERT_EQ(testsupport::run(QStringLiteral("flac"), {"-s", "-o", file, wav}).exitCode, 0);
+                QStringList args = {QStringLiteral("--import-picture-from=3|image/png||1x1x24|") + png};
+                for (const QString &t : tags)
+                    args << QStringLiteral("--set-tag=") + t;
+                ASSERT_EQ(testsupport::run(QStringLiteral("metaflac"), args << file).exitCode, 0);
+            } else {
+                ASSERT_EQ(testsupport::run(QStringLiteral("oggenc"), {"-Q", "-o", file, wav}).exitCode, 0);
+                QStringList args = {QStringLiteral("-w")};
+                for (const QString &t : tags)
+                    args << QStringLiteral("-t") << t;
+                ASSERT_EQ(testsupport::run(QStringLiteral("vorbiscomment"), args << file).exitCode, 0);
+            }
+            TVexaAudioFile().ClearTags(file, false, false, false, false, true, false, false, false, preserve);
+            TVexaAudioFile after;
+            ASSERT_TRUE(after.LoadFromFile(file));
+            EXPECT_FALSE(after.IsUnknownFile());
+            EXPECT_TRUE(after.GetTitle().isEmpty());
+            EXPECT_EQ(after.GetReplayTrackGain(), preserve ? -1.5 : 0.0);
+            EXPECT_EQ(after.Tag(tkVorbis)->GetContentByKey("MYKEY"), preserve ? QStringLiteral("mine") : QString());
+            // The vendor stays, and so does the picture when it is kept.
+            EXPECT_FALSE(after.ActiveFileClass()->ProfileName().isEmpty());
+            if (flac) {
+                const auto listing = testsupport::run(QStringLiteral("metaflac"), {"--list", file});
+                EXPECT_EQ(listing.out.contains("type: 6 (PICTURE)"), preserve);
+            }
+        }
+    }
+}
+
 TEST_F(AudioFileTest, WritersLeaveTheOriginalWhenTheyMayNotWrite)
 {
     const Layout l{1000, 1, true, true};

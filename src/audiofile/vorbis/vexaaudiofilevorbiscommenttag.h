@@ -32,7 +32,8 @@ public:
     QString GetVersion() const override;
     // Bytes of PacketBody().
     qint64 GetSize() const override;
-    bool GetIsEmpty() const override { return false; }
+    // Without any comment or picture: the file's tag bit stays clear.
+    bool GetIsEmpty() const override { return FTagList.isEmpty(); }
     // Reads a packet body (vendor length first; the caller has taken 0x03
     // "vorbis" or the block header) at AOffset from ASeekOrigin. Every length
     // is checked against what the stream still holds: a vendor that runs past
