@@ -11,6 +11,7 @@
 #include "audiofile/flac/vexaaudiofileflacfile.h"
 #include "audiofile/lyrics3/vexalyrics3v2tag.h"
 #include "audiofile/ogg/vexaaudiofileoggvorbisfile.h"
+#include "audiofile/vorbis/flacpicture.h"
 #include "audiofile/vorbis/vexaaudiofilevorbiscommenttag.h"
 #include "audiofile/vorbis/vorbiscommenttagiterator.h"
 #include "audiofile/vexaaudiofile.h"
