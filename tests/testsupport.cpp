@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -169,16 +170,21 @@ QString ffprobeCodec(const QString &path)
     return QString::fromUtf8(r.out).trimmed();
 }
 
-QByteArray ffprobeTags(const QString &path)
+QByteArray ffprobeTags(const QString &path, bool streamTags)
 {
     const ToolResult r = run(QStringLiteral("ffprobe"),
-                             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                              QStringLiteral("format_tags"), QStringLiteral("-of"), QStringLiteral("json"), path});
+                             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                              QStringLiteral("a"), QStringLiteral("-show_entries"),
+                              streamTags ? QStringLiteral("format_tags:stream_tags") : QStringLiteral("format_tags"),
+                              QStringLiteral("-of"), QStringLiteral("json"), path});
+    const QJsonObject probed = QJsonDocument::fromJson(r.out).object();
+    QList<QJsonObject> found{probed[QStringLiteral("format")].toObject()[QStringLiteral("tags")].toObject()};
+    for (const QJsonValue &stream : probed[QStringLiteral("streams")].toArray())
+        found << stream[QStringLiteral("tags")].toObject();
     QJsonObject tags;
-    const QJsonObject found =
-        QJsonDocument::fromJson(r.out).object()[QStringLiteral("format")].toObject()[QStringLiteral("tags")].toObject();
-    for (auto it = found.begin(); it != found.end(); ++it)
-        tags[it.key().toLower()] = it.value();
+    for (const QJsonObject &some : found)
+        for (auto it = some.begin(); it != some.end(); ++it)
+            tags[it.key().toLower()] = it.value();
     return QJsonDocument(tags).toJson(QJsonDocument::Compact);
 }
 
@@ -232,6 +238,19 @@ QByteArray mutagenApeView(const QString &path)
 import sys, json
 from mutagen.apev2 import APEv2, BINARY
 print(json.dumps({k: v.value.hex() if v.kind == BINARY else str(v) for k, v in APEv2(sys.argv[1]).items()}))
+)");
+    return run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path}).out;
+}
+
+QByteArray mutagenVorbisView(const QString &path)
+{
+    const QString script = QStringLiteral(R"(
+import sys, json, hashlib, mutagen
+f = mutagen.File(sys.argv[1])
+print(json.dumps({'vendor': f.tags.vendor, 'comments': [[k, v] for k, v in f.tags],
+                  'pictures': [{'type': p.type, 'mime': p.mime, 'description': p.desc, 'width': p.width,
+                                'height': p.height, 'size': len(p.data), 'sha1': hashlib.sha1(p.data).hexdigest()}
+                               for p in getattr(f, 'pictures', [])]}))
 )");
     return run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path}).out;
 }

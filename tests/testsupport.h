@@ -51,8 +51,9 @@ QString ffprobeCodec(const QString &path);
 bool ffmpegEncode(const QByteArray &pcm, int rate, int channels, const QString &dest,
                   const QStringList &extraArgs = {});
 
-// The format tags ffprobe reads, as JSON with lower-case keys ({} when none).
-QByteArray ffprobeTags(const QString &path);
+// The format tags ffprobe reads, as JSON with lower-case keys ({} when none);
+// with streamTags also those of the audio streams (where Ogg keeps its comments).
+QByteArray ffprobeTags(const QString &path, bool streamTags = false);
 
 // python3-mutagen can be run (/usr/bin/python3, not a virtual environment's).
 bool haveMutagen();
@@ -62,5 +63,9 @@ QByteArray mutagenId3View(const QString &path);
 // The APEv2 items of a file as mutagen reads them, as a JSON object by key:
 // text values as they are, binary values in hex.
 QByteArray mutagenApeView(const QString &path);
+// The Vorbis comments of a FLAC or Ogg Vorbis file as mutagen reads them, as
+// JSON: vendor, comments (a list of [key, value] in file order) and pictures
+// (FLAC: type, mime, description, width, height, size and sha1 of the data).
+QByteArray mutagenVorbisView(const QString &path);
 
 } // namespace testsupport

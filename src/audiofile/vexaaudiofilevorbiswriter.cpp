@@ -49,7 +49,10 @@ void TVexaAudioFile::BuildVorbisTag(const QString &AFilename, const QString &AID
 {
     // Without the original fields, an ID3v1 tag of a FLAC file takes no part.
     TVexaAudioFile W;
-    if (!W.LoadFromFile(AFilename, !ACopyOriginalFields) || W.IsUnknownFile() || !W.VorbisTag()->Exists())
+    const bool loaded = W.LoadFromFile(AFilename, !ACopyOriginalFields) && !W.IsUnknownFile();
+    // A FLAC file without a comment block (STREAMINFO may be its only block) gets one.
+    const bool noFLACComments = loaded && W.ActiveFileType() == aftFLAC && W.FLACOffset() < 0;
+    if (!loaded || !(W.VorbisTag()->Exists() || noFLACComments))
         throw EVexaAudioFile(Format(QStringLiteral("Cannot read the comments of %s"), {AFilename}));
 
     // The fields of the file that stay: those the model has no place for, or

@@ -105,7 +105,8 @@ TEST(TagCommand, OtherTypesAreRefused)
         const char *says;
     } cases[] = {{"a.wma", "not supported yet"},
                  {"a.flac", "no audio of its type"},
-                 {"a.ogg", "no audio of its type"}};
+                 {"a.ogg", "no audio of its type"},
+                 {"a.oga", "not a file type whose tags nimbal writes"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QLatin1String(c.name));

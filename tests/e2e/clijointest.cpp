@@ -2,6 +2,7 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -207,6 +208,85 @@ TEST_F(CliJoinTest, ApeTagsOfTheResult)
 
         const QByteArray decoded = ffmpegDecode(out, 44100, 2);
         if (wv)
+            EXPECT_TRUE(decoded == joined) << decoded.size() << " vs " << joined.size();
+        else
+            EXPECT_NEAR(decoded.size() / 176400.0, joined.size() / 176400.0, 0.1);
+    }
+}
+
+// FLAC and Ogg Vorbis results: the tag options read back in metaflac or
+// vorbiscomment, mutagen and ffprobe, once each, beside the gain tool's
+// comments and under the encoder's vendor; the streams test clean and hold
+// the audio.
+TEST_F(CliJoinTest, VorbisCommentsOfTheResult)
+{
+    for (const char *tool : {"flac", "metaflac", "oggenc", "vorbiscomment", "vorbisgain", "ogginfo", "ffprobe"})
+        if (!haveTool(tool))
+            GTEST_SKIP() << tool << " is not installed";
+    if (!haveMutagen())
+        GTEST_SKIP() << "python3-mutagen is not installed";
+    const QString title = QStringLiteral("Grüße – 日本");
+    const QByteArray joined = pcm[0] + QByteArray(176400, '\0') + pcm[1];
+    const struct {
+        const char *ext;
+        QStringList gain;
+        const char *vendor;
+        const char *lister;
+        QStringList listArgs;
+        const char *tester;
+        QStringList testArgs;
+    } cases[] = {
+        {"flac",
+         {"--set", "FLAC_UseFLACGain=1"},
+         "reference libFLAC",
+         "metaflac",
+         {"--no-utf8-convert", "--export-tags-to=-"},
+         "flac",
+         {"-t", "-s"}},
+        {"ogg",
+         {"--set", "OGG_UseVorbisGain=1", "--set", "OGG_UseTrackGain=1"},
+         "Xiph.Org libVorbis",
+         "vorbiscomment",
+         {"-l", "-R"},
+         "ogginfo",
+         {"-q"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ext);
+        const QString out = path(QStringLiteral("out.") + QLatin1String(c.ext));
+        QStringList args = {"join", "-s", "1", "--title", title, "--artist", "Sigur Rós", "--album", "Live"};
+        args += QStringList{"--year", "2001", "--track", "3", "--comment", "Joined", "-o", out, "t0.wav", "t1.wav"};
+        const ToolResult r = nimbal(args + c.gain);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains("Tags written")) << r.out.toStdString();
+
+        const QStringList listed = QString::fromUtf8(run(QLatin1String(c.lister), c.listArgs + QStringList{out}).out)
+                                       .split('\n', Qt::SkipEmptyParts);
+        for (const QString &comment :
+             {"TITLE=" + title, QStringLiteral("ARTIST=Sigur Rós"), QStringLiteral("ALBUM=Live"),
+              QStringLiteral("DATE=2001"), QStringLiteral("TRACKNUMBER=3"), QStringLiteral("COMMENT=Joined")})
+            EXPECT_EQ(listed.count(comment), 1) << comment.toStdString() << "\n" << listed.join('\n').toStdString();
+        EXPECT_EQ(listed.filter(QRegularExpression("^REPLAYGAIN_TRACK_GAIN=-?[0-9.]+ dB$")).size(), 1)
+            << listed.join('\n').toStdString();
+
+        const QJsonObject view = QJsonDocument::fromJson(mutagenVorbisView(out)).object();
+        QStringList viewed;
+        for (const QJsonValue &pair : view["comments"].toArray())
+            viewed << pair[0].toString() + '=' + pair[1].toString();
+        EXPECT_EQ(viewed, listed);
+        EXPECT_TRUE(view["vendor"].toString().startsWith(QLatin1String(c.vendor)))
+            << view["vendor"].toString().toStdString();
+
+        const QJsonObject probed = QJsonDocument::fromJson(ffprobeTags(out, true)).object();
+        EXPECT_EQ(probed["title"].toString(), title);
+        EXPECT_EQ(probed["artist"].toString(), QStringLiteral("Sigur Rós"));
+        EXPECT_EQ(probed["track"].toString(), QStringLiteral("3"));
+        EXPECT_TRUE(probed["replaygain_track_gain"].toString().endsWith(" dB"));
+
+        const ToolResult tested = run(QLatin1String(c.tester), c.testArgs + QStringList{out});
+        EXPECT_EQ(tested.exitCode, 0) << tested.out.toStdString() << tested.err.toStdString();
+        const QByteArray decoded = ffmpegDecode(out, 44100, 2);
+        if (QLatin1String(c.ext) == QLatin1String("flac"))
             EXPECT_TRUE(decoded == joined) << decoded.size() << " vs " << joined.size();
         else
             EXPECT_NEAR(decoded.size() / 176400.0, joined.size() / 176400.0, 0.1);
