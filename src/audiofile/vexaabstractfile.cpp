@@ -20,3 +20,16 @@ void TVexaAbstractFile::LoadOwnTag(TVexaAbstractTagClass &ATag, QIODevice &AStre
     Q_UNUSED(AStream);
     ATag.Clear();
 }
+
+void TVexaAbstractFile::ResetCommonProperties()
+{
+    FExists = false;
+    FVersion.clear();
+    FProfileName.clear();
+    FBitrate = 0;
+    FDuration = 0;
+    FSampleRate = 0;
+    FFileSize = 0;
+    FChannels = 0;
+    FBitsPerSample = 0;
+}

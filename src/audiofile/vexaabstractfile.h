@@ -51,6 +51,9 @@ public:
     void SetBitsPerSample(quint32 AValue) { FBitsPerSample = AValue; }
 
 protected:
+    // Forgets the properties every reader has (not the file name and time).
+    void ResetCommonProperties();
+
     QString FFileName;
     QString FVersion;
     QString FProfileName;

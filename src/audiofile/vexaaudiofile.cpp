@@ -19,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QScopeGuard>
 
 namespace {
 // Audio is copied in blocks of this size, never as a whole.
@@ -637,6 +636,24 @@ void TVexaAudioFile::CheckWritable(const QString &AFilename) const
         throw EVexaAudioFile(Format(QStringLiteral("%s is write-protected"), {AFilename}));
 }
 
+TVexaAudioFile::TWriteAccess::TWriteAccess(const TVexaAudioFile &AFile, const QString &AFilename)
+    : FFilename(AFilename), FWasReadOnly(AFile.LiftReadOnly(AFilename))
+{
+    try {
+        AFile.CheckWritable(AFilename);
+    } catch (...) {
+        if (FWasReadOnly)
+            TVexaAudioFileHelper::RestoreReadOnly(AFilename);
+        throw;
+    }
+}
+
+TVexaAudioFile::TWriteAccess::~TWriteAccess()
+{
+    if (FWasReadOnly)
+        TVexaAudioFileHelper::RestoreReadOnly(FFilename);
+}
+
 bool TVexaAudioFile::LiftReadOnly(const QString &AFilename) const
 {
     bool wasReadOnly = false;
@@ -700,14 +717,7 @@ void TVexaAudioFile::RewriteFile(const QString &AFilename, const QByteArray &AID
 void TVexaAudioFile::ApplyID3AndLyricsTagsToMPEGFile(const QString &AFilename, const QString &AID3v2Cache,
                                                      const QString &ALyrics3Cache, const QString &AID3v1Cache)
 {
-    // A write-protection lifted to write is put back afterwards, also when the
-    // write fails.
-    const bool wasReadOnly = LiftReadOnly(AFilename);
-    const auto restore = qScopeGuard([&] {
-        if (wasReadOnly)
-            TVexaAudioFileHelper::RestoreReadOnly(AFilename);
-    });
-    CheckWritable(AFilename);
+    const TWriteAccess access(*this, AFilename);
 
     QByteArray id3v2;
     if (!AID3v2Cache.isEmpty() && QFileInfo::exists(AID3v2Cache)) {
@@ -782,15 +792,10 @@ void TVexaAudioFile::ClearTags(const QString &AFilename, bool AID3v2, bool AID3v
     if (!rewrite)
         return;
 
-    const bool wasReadOnly = LiftReadOnly(AFilename);
-    const auto restore = qScopeGuard([&] {
-        if (wasReadOnly)
-            TVexaAudioFileHelper::RestoreReadOnly(AFilename);
-    });
+    const TWriteAccess access(*this, AFilename);
     TVexaAudioFile audio;
     if (!audio.LoadFromFile(AFilename, false))
         throw EVexaAudioFile(Format(QStringLiteral("Cannot read file %s"), {AFilename}));
-    audio.CheckWritable(AFilename);
 
     // The kept tags are copied as they stand in the file: removing other tags
     // must not convert, downgrade or re-pad them.

@@ -454,6 +454,21 @@ private:
     void RewriteFile(const QString &AFilename, const QByteArray &AID3v2, const QByteArray &ATrailing);
     // Throws when the file may not be written (write-protected, or not ours).
     void CheckWritable(const QString &AFilename) const;
+    // For the life of the object: the write protection of the file lifted (with
+    // OverrideReadOnly; put back afterwards, also when the write fails), and
+    // the file checked to be writable. Throws EVexaAudioFile.
+    class TWriteAccess
+    {
+    public:
+        TWriteAccess(const TVexaAudioFile &AFile, const QString &AFilename);
+        ~TWriteAccess();
+        TWriteAccess(const TWriteAccess &) = delete;
+        TWriteAccess &operator=(const TWriteAccess &) = delete;
+
+    private:
+        QString FFilename;
+        bool FWasReadOnly = false;
+    };
     // With OverrideReadOnly, lifts the file's write protection; true when it
     // was protected (to be put back). Throws when it cannot be lifted.
     bool LiftReadOnly(const QString &AFilename) const;

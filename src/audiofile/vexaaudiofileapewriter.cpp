@@ -15,7 +15,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 void TVexaAudioFile::WriteAPETagToFileFromID3v2Tag(const QString &AFilename, const QString &AID3v1CacheName,
                                                    const QString &AID3v2CacheName, const QString &AApeCacheName,
@@ -70,14 +69,7 @@ void TVexaAudioFile::WriteAPETagToFileFromID3v2Tag(const QString &AFilename, con
 void TVexaAudioFile::ApplyCachedAPE2Tag(const QString &AFilename, const QString &AID3v1CacheFile,
                                         const QString &ACacheFile)
 {
-    // A write-protection lifted to write is put back afterwards, also when the
-    // write fails.
-    const bool wasReadOnly = LiftReadOnly(AFilename);
-    const auto restore = qScopeGuard([&] {
-        if (wasReadOnly)
-            TVexaAudioFileHelper::RestoreReadOnly(AFilename);
-    });
-    CheckWritable(AFilename);
+    const TWriteAccess access(*this, AFilename);
 
     const QByteArray ape = ReadCacheFile(ACacheFile);
     QByteArray id3v1;

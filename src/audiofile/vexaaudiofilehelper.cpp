@@ -1,6 +1,7 @@
 #include "vexaaudiofilehelper.h"
 
 #include "core/format.h"
+#include "core/plixglobal.h"
 
 #include <QDir>
 #include <QFile>
@@ -267,4 +268,23 @@ QString TVexaAudioFileHelper::WriteNewFile(const QString &AFolder, const std::fu
         return full;
     }
     throw EVexaAudioFile(Format(QStringLiteral("Cannot find a free name for %s in %s"), {ACandidate(0), AFolder}));
+}
+
+QString TVexaAudioFileHelper::SavePictureFile(const QString &APath, int AIndex, bool AGUIDName, const QString &APrefix,
+                                              const QString &ADescription, const QString &AExtension,
+                                              const QByteArray &AData)
+{
+    QString name = SafeFileNamePart(ADescription);
+    if (name.isEmpty())
+        name =
+            AGUIDName ? TPlixGlobal::GetNewGUID() : Format(QStringLiteral("No Description. (Index %d)"), {AIndex + 1});
+    const QString prefix = SafeFileNamePart(APrefix);
+    const auto candidate = [&](int n) {
+        if (n == 0)
+            return prefix + name;
+        if (n == 1)
+            return prefix + QStringLiteral("Copy of ") + name;
+        return prefix + Format(QStringLiteral("Copy (%d) of %s"), {n - 1, name});
+    };
+    return WriteNewFile(APath, candidate, AExtension, AData);
 }

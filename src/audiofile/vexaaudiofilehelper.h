@@ -57,6 +57,13 @@ public:
     static QString WriteNewFile(const QString &AFolder, const std::function<QString(int)> &ACandidate,
                                 const QString &AExtension, const QByteArray &AData);
 
+    // Writes a tag's picture into a new file of APath: the name is APrefix and
+    // the description (or a new GUID with AGUIDName, else "No Description.
+    // (Index n)"), made safe; when taken, "Copy of …", "Copy (1) of …", …
+    // Returns the full name; throws EVexaAudioFile.
+    static QString SavePictureFile(const QString &APath, int AIndex, bool AGUIDName, const QString &APrefix,
+                                   const QString &ADescription, const QString &AExtension, const QByteArray &AData);
+
     // How the library puts a question or an error to the user: the text and whether
     // it asks (Cancel, Abort, Retry) or only reports. Without a handler (headless
     // use) questions are answered with Abort, so nothing is written.

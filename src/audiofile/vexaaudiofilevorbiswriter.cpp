@@ -17,7 +17,6 @@
 #include "vorbis/vorbiscommenttagiterator.h"
 
 #include <QFileInfo>
-#include <QScopeGuard>
 
 namespace {
 // The vendors of files that had none.
@@ -99,12 +98,7 @@ void TVexaAudioFile::BuildVorbisTag(const QString &AFilename, const QString &AID
 void TVexaAudioFile::WriteVorbisTagToFLACFileFromID3v2Tag(const QString &AFilename, const QString &AID3v2CacheName,
                                                           bool ACopyOriginalFields)
 {
-    const bool wasReadOnly = LiftReadOnly(AFilename);
-    const auto restore = qScopeGuard([&] {
-        if (wasReadOnly)
-            TVexaAudioFileHelper::RestoreReadOnly(AFilename);
-    });
-    CheckWritable(AFilename);
+    const TWriteAccess access(*this, AFilename);
     TVexaAudioFileVorbisCommentTag T;
     T.SetIsFLAC(true);
     BuildVorbisTag(AFilename, AID3v2CacheName, ACopyOriginalFields, true, T);
@@ -116,12 +110,7 @@ void TVexaAudioFile::WriteVorbisTagToFLACFileFromID3v2Tag(const QString &AFilena
 void TVexaAudioFile::WriteVorbisTagToOGGFileFromID3v2Tag(const QString &AFilename, const QString &AID3v2CacheName,
                                                          bool ACopyOriginalFields)
 {
-    const bool wasReadOnly = LiftReadOnly(AFilename);
-    const auto restore = qScopeGuard([&] {
-        if (wasReadOnly)
-            TVexaAudioFileHelper::RestoreReadOnly(AFilename);
-    });
-    CheckWritable(AFilename);
+    const TWriteAccess access(*this, AFilename);
     TVexaAudioFileVorbisCommentTag T;
     BuildVorbisTag(AFilename, AID3v2CacheName, ACopyOriginalFields, false, T);
     SaveOggComments(AFilename, T);
@@ -143,15 +132,10 @@ void TVexaAudioFile::SaveOggComments(const QString &AFilename, const TVexaAudioF
 
 void TVexaAudioFile::ClearVorbisComments(const QString &AFilename, bool APreserveReplayGain)
 {
-    const bool wasReadOnly = LiftReadOnly(AFilename);
-    const auto restore = qScopeGuard([&] {
-        if (wasReadOnly)
-            TVexaAudioFileHelper::RestoreReadOnly(AFilename);
-    });
+    const TWriteAccess access(*this, AFilename);
     TVexaAudioFile W;
     if (!W.LoadFromFile(AFilename) || W.IsUnknownFile() || !W.VorbisTag()->Exists())
         throw EVexaAudioFile(Format(QStringLiteral("Cannot read the comments of %s"), {AFilename}));
-    W.CheckWritable(AFilename);
     TVexaAudioFileVorbisCommentTag &tag = *W.VorbisTag();
     tag.ClearVorbisTag(APreserveReplayGain);
     // The ID3v1 tag of a FLAC file stays.

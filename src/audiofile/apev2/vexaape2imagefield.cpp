@@ -5,7 +5,6 @@
 #include "audiofile/id3v2/vexaid3v2attachedpicturefield.h"
 #include "audiofile/vexaaudiofilehelper.h"
 #include "core/format.h"
-#include "core/plixglobal.h"
 
 #include <QIODevice>
 
@@ -120,17 +119,6 @@ QString TVexaAPE2ImageField::SavePictureToFilename(const QString &APath, int AIn
                                                    const QString &APrefix) const
 {
     Q_UNUSED(ARename);
-    QString name = TVexaAudioFileHelper::SafeFileNamePart(FImageDescription);
-    if (name.isEmpty())
-        name =
-            AGUIDName ? TPlixGlobal::GetNewGUID() : Format(QStringLiteral("No Description. (Index %d)"), {AIndex + 1});
-    const QString prefix = TVexaAudioFileHelper::SafeFileNamePart(APrefix);
-    const auto candidate = [&](int n) {
-        if (n == 0)
-            return prefix + name;
-        if (n == 1)
-            return prefix + QStringLiteral("Copy of ") + name;
-        return prefix + Format(QStringLiteral("Copy (%d) of %s"), {n - 1, name});
-    };
-    return TVexaAudioFileHelper::WriteNewFile(APath, candidate, FileExtension(), FPictureData.left(FPictureSize));
+    return TVexaAudioFileHelper::SavePictureFile(APath, AIndex, AGUIDName, APrefix, FImageDescription, FileExtension(),
+                                                 FPictureData.left(FPictureSize));
 }

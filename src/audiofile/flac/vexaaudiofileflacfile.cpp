@@ -139,15 +139,7 @@ struct TNewBlock {
 
 void TVexaAudioFileFLACFile::ResetProperties()
 {
-    FExists = false;
-    FVersion.clear();
-    FProfileName.clear();
-    FBitrate = 0;
-    FDuration = 0;
-    FSampleRate = 0;
-    FFileSize = 0;
-    FChannels = 0;
-    FBitsPerSample = 0;
+    ResetCommonProperties();
     FHeaderFound = false;
     FMetadataDamaged = false;
     FSamples = 0;

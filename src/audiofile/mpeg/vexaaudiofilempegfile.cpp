@@ -131,15 +131,7 @@ int TVexaAudioFileMPEGFile::VBRHeaderOffset(const TMPEGFrameData &AFrame)
 
 void TVexaAudioFileMPEGFile::ResetProperties()
 {
-    FExists = false;
-    FVersion.clear();
-    FProfileName.clear();
-    FBitrate = 0;
-    FDuration = 0;
-    FSampleRate = 0;
-    FFileSize = 0;
-    FChannels = 0;
-    FBitsPerSample = 0;
+    ResetCommonProperties();
     FFrame = TMPEGFrameData();
     FVBR = TMPEGVBRData();
     FVendorID.clear();

@@ -6,7 +6,6 @@
 #include "audiofile/vexaaudiofiletypes.h"
 #include "core/fileguards.h"
 #include "core/format.h"
-#include "core/plixglobal.h"
 
 #include <QBuffer>
 #include <QIODevice>
@@ -190,18 +189,7 @@ bool TFLACPicture::ReadDimensions(const QString &AExtension, const QByteArray &A
 
 QString TFLACPicture::MIMEExtension(const QByteArray &AMIME)
 {
-    const QByteArray mime = AMIME.toLower();
-    if (mime == "image/jpeg" || mime == "image/jpg")
-        return QStringLiteral("jpg");
-    if (mime == "image/bitmap" || mime == "image/bmp")
-        return QStringLiteral("bmp");
-    if (mime == "image/png")
-        return QStringLiteral("png");
-    if (mime == "image/gif")
-        return QStringLiteral("gif");
-    if (mime == "image/ico")
-        return QStringLiteral("ico");
-    return {};
+    return TID3v2TagHelper::ExtensionFromMIMEType(AMIME);
 }
 
 void TFLACPicture::Clear()
@@ -350,17 +338,6 @@ QString TFLACPicture::SavePictureToFilename(const QString &APath, int AIndex, bo
                                             const QString &APrefix) const
 {
     Q_UNUSED(ARename);
-    QString name = TVexaAudioFileHelper::SafeFileNamePart(FDescription);
-    if (name.isEmpty())
-        name =
-            AGUIDName ? TPlixGlobal::GetNewGUID() : Format(QStringLiteral("No Description. (Index %d)"), {AIndex + 1});
-    const QString prefix = TVexaAudioFileHelper::SafeFileNamePart(APrefix);
-    const auto candidate = [&](int n) {
-        if (n == 0)
-            return prefix + name;
-        if (n == 1)
-            return prefix + QStringLiteral("Copy of ") + name;
-        return prefix + Format(QStringLiteral("Copy (%d) of %s"), {n - 1, name});
-    };
-    return TVexaAudioFileHelper::WriteNewFile(APath, candidate, FileExtension(), FPictureData);
+    return TVexaAudioFileHelper::SavePictureFile(APath, AIndex, AGUIDName, APrefix, FDescription, FileExtension(),
+                                                 FPictureData);
 }
