@@ -20,6 +20,10 @@
 #include "audiofile/id3v2/vexaid3v2webfield.h"
 #include "audiofile/lyrics3/vexalyrics3v2imagefield.h"
 #include "audiofile/lyrics3/vexalyrics3v2tag.h"
+#include "audiofile/mp4/m4atag.h"
+#include "audiofile/mp4/m4atagitem.h"
+#include "audiofile/mp4/m4atagiterator.h"
+#include "audiofile/mp4/picturedataatom.h"
 #include "audiofile/mpeg/vexaaudiofilempegfile.h"
 #include "audiofile/vexaabstracttagfield.h"
 #include "audiofile/vexaaudiofile.h"
@@ -195,6 +199,31 @@ QJsonObject vorbisBlock(const TVexaAudioFileVorbisCommentTag &ATag)
     return block;
 }
 
+// The items in list order (the atom name with "©"; freeform items as
+// "----:mean:name"), the covers apart.
+QJsonObject m4aBlock(const TM4ATag &ATag)
+{
+    QJsonObject block = tagBlock(ATag);
+    QJsonArray frames;
+    for (const TVexaAbstractTagField *field : ATag.TagList())
+        if (const auto *item = dynamic_cast<const TM4ATagItem *>(field); item && field->Key() != "covr")
+            frames.append(frame(item->DisplayID(), item->DisplayText()));
+    block[QStringLiteral("frames")] = frames;
+    QJsonArray pictures;
+    const TM4ATagIterator *iterator = ATag.M4AIterator();
+    for (qsizetype i = 0; i < iterator->APICCount(); ++i) {
+        const TPictureDataAtom *p = iterator->APIC(i);
+        QJsonObject picture;
+        picture[QStringLiteral("type")] = qint64(p->PictureType());
+        picture[QStringLiteral("mime")] = p->MIME();
+        picture[QStringLiteral("size")] = qint64(p->PictureSize());
+        pictures.append(picture);
+    }
+    if (!pictures.isEmpty())
+        block[QStringLiteral("pictures")] = pictures;
+    return block;
+}
+
 // The non-empty tag properties of a loaded file, by property name.
 QJsonObject tagProperties(const TVexaAudioFile &AAudio)
 {
@@ -308,6 +337,9 @@ bool describe(const QString &AFilename, QJsonObject &AInfo, QString &AError)
             break;
         case tkVorbis:
             tags[tag->Name()] = vorbisBlock(*audio.VorbisTag());
+            break;
+        case tkM4A:
+            tags[tag->Name()] = m4aBlock(*audio.M4ATag());
             break;
         default:
             tags[tag->Name()] = tagBlock(*tag);

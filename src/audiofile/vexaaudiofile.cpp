@@ -10,10 +10,13 @@
 #include "id3v2/vexaid3v2attachedpicturefield.h"
 #include "id3v2/vexaid3v2commentfield.h"
 #include "lyrics3/vexalyrics3v2tag.h"
+#include "mp4/m4afile.h"
+#include "mp4/m4atag.h"
 #include "mpeg/vexaaudiofilempegfile.h"
 #include "vexaaudiofilehelper.h"
 #include "vexaaudiofileunknownfile.h"
 #include "vexafiletypetable.h"
+#include "vorbis/vexaaudiofilevorbiscommenttag.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -357,7 +360,9 @@ bool TVexaAudioFile::HasMultipleComments() const
 }
 bool TVexaAudioFile::HasPictures() const
 {
-    return ID3v2Tag()->ID3v2Iterator()->APICCount() > 0;
+    // The ASF tag's pictures join with its reader.
+    return ID3v2Tag()->ID3v2Iterator()->APICCount() > 0 || (VorbisTag()->Exists() && VorbisTag()->HasPictures()) ||
+           (M4ATag()->Exists() && M4ATag()->HasPictures());
 }
 bool TVexaAudioFile::OldFeaturedArtistConverted() const
 {
@@ -785,7 +790,13 @@ void TVexaAudioFile::ClearTags(const QString &AFilename, bool AID3v2, bool AID3v
         break;
     }
     case TVexaFileTypeTable::trOwnTag:
-        // Removed by the writer of the container's own tag.
+        // Removed by the writer of the container's own tag; the type alone
+        // decides. MP4: the meta atom becomes a free atom.
+        if (row.Tags.Contains(tkM4A)) {
+            const TWriteAccess access(*this, AFilename);
+            TM4AFile::FreeMetaAtom(AFilename);
+            return;
+        }
     case TVexaFileTypeTable::trNone:
         break;
     }

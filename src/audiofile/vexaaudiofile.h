@@ -26,6 +26,7 @@ class TVexaAudioFileID3v2TagClass;
 class TVexaAPEv2Tag;
 class TVexaLyrics3v2Tag;
 class TVexaAudioFileVorbisCommentTag;
+class TM4ATag;
 
 class TVexaAudioFile
 {
@@ -90,7 +91,7 @@ public:
     bool BadAPETag() const;
     // The ID3v2 model holds at least one comment that counts as native.
     bool HasMultipleComments() const;
-    // Any picture in the ID3v2 model (the other formats' pictures come with their readers).
+    // Any picture in the ID3v2 model, the FLAC pictures or the MP4 covers.
     bool HasPictures() const;
     bool OldFeaturedArtistConverted() const;
     // The first native ID3v2 comment with every CR LF replaced by a blank.
@@ -108,6 +109,7 @@ public:
     TVexaAPEv2Tag *APEv2Tag() const;
     TVexaLyrics3v2Tag *Lyrics3v2Tag() const;
     TVexaAudioFileVorbisCommentTag *VorbisTag() const;
+    TM4ATag *M4ATag() const;
     TAbstractTagIterator *ID3v1Iterator() const;
     TAbstractTagIterator *ID3v2Iterator() const;
     TAbstractTagIterator *APEv2Iterator() const;
@@ -207,6 +209,15 @@ public:
                                               bool ACopyOriginalFields);
     void WriteVorbisTagToOGGFileFromID3v2Tag(const QString &AFilename, const QString &AID3v2CacheName,
                                              bool ACopyOriginalFields);
+    // Puts the item list made from the ID3v2 cache file into an MP4 file: the
+    // items of the keys the model sets are replaced (every one of them), the
+    // others stay with their bytes; a cover per picture of the model; "cpil"
+    // for the compilation release types. The file's audio and chunk offsets
+    // stay right whether the meta atom fits its old room or moves what
+    // follows. A missing ID3v2 cache drops the known items. Throws
+    // EVexaAudioFile; the file is then unchanged.
+    void WriteM4ATagToFileFromID3v2Tag(const QString &AFilename, const QString &AID3v2CacheName,
+                                       bool ACopyOriginalFields);
     // Removes the flagged tags from a file on disk (the type decides what is possible).
     void ClearTags(const QString &AFilename, bool AID3v2, bool AID3v1, bool ALyrics3, bool AAPE2, bool AVorbis,
                    bool AASF, bool AM4A, bool AWAV, bool APreserveReplayGain);

@@ -1,6 +1,7 @@
 #include "vexafiletypetable.h"
 
 #include "flac/vexaaudiofileflacfile.h"
+#include "mp4/m4afile.h"
 #include "mpeg/vexaaudiofilempegfile.h"
 #include "ogg/vexaaudiofileoggvorbisfile.h"
 #include "vexaaudiofilependingfile.h"
@@ -24,7 +25,6 @@ std::unique_ptr<TVexaAbstractFile> pending()
 }
 constexpr char kMPC[] = "MPC";
 constexpr char kWMA[] = "WMA";
-constexpr char kM4A[] = "M4A";
 constexpr char kAPE[] = "APE";
 constexpr char kAAC[] = "AAC";
 constexpr char kWAV[] = "WAV";
@@ -128,7 +128,7 @@ constexpr R::TRow kRows[] = {
     // The unknown reader never answers for MP4 files.
     {.Type = aftM4A,
      .Extensions = {".M4B", ".MP4", ".M4A", ".M4P"},
-     .MakeReader = pending<kM4A>,
+     .MakeReader = make<TM4AFile>,
      .UnknownAnswers = false,
      .Tags = {tkM4A},
      .PresentTagBits = {tkM4A},

@@ -4,6 +4,7 @@
 #include "id3v1/vexaid3v1tag.h"
 #include "id3v2/vexaaudiofileid3v2tagclass.h"
 #include "lyrics3/vexalyrics3v2tag.h"
+#include "mp4/m4atag.h"
 #include "vexapendingtag.h"
 #include "vorbis/vexaaudiofilevorbiscommenttag.h"
 
@@ -33,7 +34,7 @@ constexpr std::array<S::TKindRow, kTagKindCount> kKinds = {{
     {tkAPEv2, "APEv2", S::plTrailing, &C::APEv2, S::cwTagExists, make<TVexaAPEv2Tag>},
     {tkLyrics3v2, "Lyrics3v2", S::plTrailing, &C::Lyrics3v2, S::cwTagExists, make<TVexaLyrics3v2Tag>},
     {tkASF, "WMA", S::plContainer, &C::WMA, S::cwReaderRecognised, pending<tkASF>},
-    {tkM4A, "M4A", S::plContainer, &C::M4A, S::cwReaderRecognised, pending<tkM4A>},
+    {tkM4A, "M4A", S::plContainer, &C::M4A, S::cwReaderRecognised, make<TM4ATag>},
     {tkWAV, "WAV", S::plContainer, &C::WAV, S::cwReaderRecognised, pending<tkWAV>},
 }};
 
