@@ -1,8 +1,8 @@
 // libFuzzer target: arbitrary bytes loaded through the audio file facade under
 // every file type, fully and quickly; and the same bytes through the ID3v2
 // reader, the APEv2 and Lyrics3v2 readers (from the end), the Vorbis comment
-// packet and FLAC picture readers alone; and the FLAC and Ogg writers on the
-// file, which either refuse it unchanged or keep its audio. The input's last byte picks the file type (the extension) and
+// packet, FLAC picture and MP4 meta atom readers alone; and the FLAC, Ogg and
+// MP4 writers on the file, which either refuse it unchanged or keep its audio. The input's last byte picks the file type (the extension) and
 // is not part of the file, so the file's own bytes, an MP3's leading "ID3" or
 // frame sync included, reach the reader of any type; a seed is a real file with
 // its type's selector byte appended (scripts/fuzz-smoke.sh makes them).
@@ -10,6 +10,10 @@
 #include "audiofile/id3v2/vexaaudiofileid3v2tagclass.h"
 #include "audiofile/flac/vexaaudiofileflacfile.h"
 #include "audiofile/lyrics3/vexalyrics3v2tag.h"
+#include "audiofile/mp4/m4aatom.h"
+#include "audiofile/mp4/m4afile.h"
+#include "audiofile/mp4/m4astcoatom.h"
+#include "audiofile/mp4/m4atag.h"
 #include "audiofile/ogg/vexaaudiofileoggvorbisfile.h"
 #include "audiofile/vorbis/flacpicture.h"
 #include "audiofile/vorbis/vexaaudiofilevorbiscommenttag.h"
@@ -159,6 +163,67 @@ void fuzzWriter(const QString &APath, bool AFLAC)
         std::abort();
 }
 
+// The bytes as a meta atom: no crash, and what we write reads back to the same bytes.
+void fuzzM4AMeta(const QByteArray &ABytes)
+{
+    TM4ATag tag;
+    tag.LoadFromMeta(ABytes);
+    const QByteArray once = tag.MetaAtom(0);
+    TM4ATag again;
+    if (!again.LoadFromMeta(once) || again.MetaAtom(0) != once)
+        std::abort();
+}
+
+// The bytes each chunk offset of every track points at, where it points into
+// a top-level media data atom.
+QList<QByteArray> chunkBytes(const QString &APath)
+{
+    QFile file(APath);
+    QList<QByteArray> chunks;
+    if (!file.open(QIODevice::ReadOnly))
+        return chunks;
+    TM4AFile mp4;
+    mp4.SetLoadSTCO(true);
+    mp4.LoadFromStream(file, APath, 0);
+    // How many bytes from AOffset lie in the media data atom it points into (0: none).
+    const auto inMediaData = [&mp4](qint64 AOffset) -> qint64 {
+        for (int i = 0; i < mp4.AtomCount(); ++i) {
+            const TM4AAtom &atom = mp4.Atom(i);
+            if (atom.ParentID() == -1 && atom.Name() == "mdat" && AOffset >= atom.BodyOffset() &&
+                AOffset < atom.EndOffset())
+                return atom.EndOffset() - AOffset;
+        }
+        return 0;
+    };
+    for (const TM4ASTCOAtom &table : mp4.ChunkOffsetAtoms())
+        for (const TChunkOffset &chunk : table.ChunkOffsets())
+            if (const qint64 room = inMediaData(qint64(chunk.Offset)); room > 0 && file.seek(qint64(chunk.Offset)))
+                chunks << file.read(qMin<qint64>(room, 32));
+    return chunks;
+}
+
+// The MP4 writer on the file: it refuses it (the bytes unchanged), or every
+// chunk still points at the same bytes.
+void fuzzM4AWriter(const QString &APath)
+{
+    QFile before(APath);
+    const QByteArray bytes = before.open(QIODevice::ReadOnly) ? before.readAll() : QByteArray();
+    before.close();
+    const QList<QByteArray> chunks = chunkBytes(APath);
+    TM4ATag tag;
+    tag.AddText("\xA9nam", QStringLiteral("Fuzzed"));
+    try {
+        TM4AFile::SaveMetaAtom(APath, tag.MetaAtom(2048));
+    } catch (const EVexaAudioFile &) {
+        QFile after(APath);
+        if (!after.open(QIODevice::ReadOnly) || after.readAll() != bytes)
+            std::abort();
+        return;
+    }
+    if (chunkBytes(APath) != chunks)
+        std::abort();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
@@ -170,6 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzzTrailingTag<TVexaAPEv2Tag>(bytes);
     fuzzTrailingTag<TVexaLyrics3v2Tag>(bytes);
     fuzzVorbisComments(bytes);
+    fuzzM4AMeta(bytes);
     const QString path = workDir().filePath(QStringLiteral("input") + QLatin1String(kExtensions[pick]));
     {
         QFile file(path);
@@ -195,6 +261,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         TVexaAudioFile audio;
         if (audio.LoadFromFile(path, false) && !audio.IsUnknownFile())
             fuzzWriter(path, ext == QLatin1String(".flac"));
+    } else if (ext == QLatin1String(".m4a")) {
+        fuzzM4AWriter(path);
     }
     QFile::remove(path);
     return 0;
