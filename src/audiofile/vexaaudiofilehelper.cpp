@@ -288,3 +288,17 @@ QString TVexaAudioFileHelper::SavePictureFile(const QString &APath, int AIndex, 
     };
     return WriteNewFile(APath, candidate, AExtension, AData);
 }
+
+QList<TVexaRatingEntry> TVexaAudioFileHelper::ParseRatingEntries(const QString &AText)
+{
+    QList<TVexaRatingEntry> ratings;
+    for (const QString &entry : AText.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        TVexaRatingEntry rating;
+        const qsizetype equals = entry.indexOf(QLatin1Char('='));
+        if (equals >= 0)
+            rating.EMail = entry.left(equals);
+        rating.Rating = StrToIntDef(equals >= 0 ? entry.mid(equals + 1) : entry, 0);
+        ratings << rating;
+    }
+    return ratings;
+}

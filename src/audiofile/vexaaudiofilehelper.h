@@ -3,6 +3,7 @@
 // artist texts, the free-space check and the write-protection helpers.
 #include "vexaaudiofiletypes.h"
 
+#include <QList>
 #include <QString>
 
 #include <QByteArray>
@@ -33,6 +34,9 @@ public:
 
     // NUL-separated items become one item per line (CR LF), trailing blanks trimmed.
     static QString NullSeparatedToLines(const QString &AText);
+    // The entries of a rating list: "user=80;Default=60" -> (user, 80), (Default, 60);
+    // "75" -> (anonymous, 75). Values that are no number count 0; empty parts give none.
+    static QList<TVexaRatingEntry> ParseRatingEntries(const QString &AText);
     // "feat.|Artist" -> ("feat.", "Artist"); "Artist" -> ("feat.", "Artist").
     static TVexaFeaturedArtistRecord SplitFeaturedArtist(const QString &AText);
 

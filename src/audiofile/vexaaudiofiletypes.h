@@ -70,6 +70,13 @@ constexpr bool RowsFollowEnumeration(const TRows &ARows, TMember AMember, int AC
     return i == ACount;
 }
 
+// One entry of a rating list ("user=80;Default=60"): whose rating (empty:
+// anonymous) and its value as written.
+struct TVexaRatingEntry {
+    QString EMail;
+    qint32 Rating = 0;
+};
+
 // Which tag kinds a loaded file holds.
 struct TContainedTags {
     bool ID3v2 = false;

@@ -2,6 +2,7 @@
 // Walks the items of an APEv2 tag and keeps its pictures (items of the tag) and
 // the ratings read from its "Dunmo_Rating" items.
 #include "audiofile/abstracttagiterator.h"
+#include "audiofile/vexaaudiofiletypes.h"
 
 #include <QList>
 #include <QString>
@@ -11,11 +12,8 @@
 
 class TVexaAPE2ImageField;
 
-// One entry of a rating item: whose rating (empty: anonymous) and its value as written.
-struct TAPERating {
-    QString EMail;
-    qint32 Rating = 0;
-};
+// One entry of the rating list.
+using TAPERating = TVexaRatingEntry;
 
 class TAPEv2TagIterator : public TAbstractTagIterator
 {

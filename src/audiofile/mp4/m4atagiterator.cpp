@@ -35,19 +35,5 @@ const TM4ARating *TM4ATagIterator::FindRating(const QString &AEMail) const
 
 QList<TM4ARating> TM4ATagIterator::ParseRatings(const QString &AText)
 {
-    QList<TM4ARating> ratings;
-    if (AText.isEmpty())
-        return ratings;
-    for (const QString &part : AText.split(QLatin1Char(';'))) {
-        TM4ARating rating;
-        const qsizetype equals = part.indexOf(QLatin1Char('='));
-        if (equals >= 0) {
-            rating.EMail = part.left(equals);
-            rating.Rating = TVexaAudioFileHelper::StrToIntDef(part.mid(equals + 1), 0);
-        } else {
-            rating.Rating = TVexaAudioFileHelper::StrToIntDef(part, 0);
-        }
-        ratings << rating;
-    }
-    return ratings;
+    return TVexaAudioFileHelper::ParseRatingEntries(AText);
 }

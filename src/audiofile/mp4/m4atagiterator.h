@@ -2,17 +2,15 @@
 // Walks the items of an MP4 tag and keeps the pictures of its cover items
 // (which the items own) and the ratings read from its "q7ra" item.
 #include "audiofile/abstracttagiterator.h"
+#include "audiofile/vexaaudiofiletypes.h"
 
 #include <QList>
 #include <QString>
 
 class TPictureDataAtom;
 
-// One entry of the rating item: whose rating (empty: anonymous) and its value.
-struct TM4ARating {
-    QString EMail;
-    qint32 Rating = 0;
-};
+// One entry of the rating list.
+using TM4ARating = TVexaRatingEntry;
 
 class TM4ATagIterator : public TAbstractTagIterator
 {

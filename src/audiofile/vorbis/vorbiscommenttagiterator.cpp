@@ -39,17 +39,5 @@ const TVorbisRating *TVorbisCommentTagIterator::FindRating(const QString &AName)
 
 QList<TVorbisRating> TVorbisCommentTagIterator::ParseRatings(const QString &AText)
 {
-    QList<TVorbisRating> ratings;
-    for (const QString &part : AText.split(QLatin1Char(';'))) {
-        TVorbisRating rating;
-        const qsizetype equals = part.indexOf(QLatin1Char('='));
-        if (equals >= 0) {
-            rating.EMail = part.left(equals);
-            rating.Rating = TVexaAudioFileHelper::StrToIntDef(part.mid(equals + 1), 0);
-        } else {
-            rating.Rating = TVexaAudioFileHelper::StrToIntDef(part, 0);
-        }
-        ratings << rating;
-    }
-    return ratings;
+    return TVexaAudioFileHelper::ParseRatingEntries(AText);
 }

@@ -2,6 +2,7 @@
 // Walks the comments of a Vorbis comment tag and keeps its FLAC pictures (in
 // the tag's field list) and the ratings read from its "Dunmo_RATING" comment.
 #include "audiofile/abstracttagiterator.h"
+#include "audiofile/vexaaudiofiletypes.h"
 
 #include <QList>
 #include <QString>
@@ -10,11 +11,8 @@
 
 class TFLACPicture;
 
-// One entry of a rating comment: whose rating (empty: anonymous) and its value.
-struct TVorbisRating {
-    QString EMail;
-    qint32 Rating = 0;
-};
+// One entry of the rating list.
+using TVorbisRating = TVexaRatingEntry;
 
 class TVorbisCommentTagIterator : public TAbstractTagIterator
 {
