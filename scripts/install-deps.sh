@@ -11,7 +11,7 @@ packages=(
   libflac-dev libogg-dev libvorbis-dev
   lame flac vorbis-tools musepack-tools wavpack mp3gain vorbisgain
   ffmpeg googletest libgtest-dev
-  python3-mutagen libimage-exiftool-perl cuetools
+  python3-mutagen libimage-exiftool-perl cuetools atomicparsley
 )
 if [ "${WITH_FUZZ:-0}" = 1 ]; then packages+=(clang-14 libclang-rt-14-dev); fi
 

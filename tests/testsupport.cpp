@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QtEndian>
@@ -253,6 +254,46 @@ print(json.dumps({'vendor': f.tags.vendor, 'comments': [[k, v] for k, v in f.tag
                                for p in getattr(f, 'pictures', [])]}))
 )");
     return run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path}).out;
+}
+
+QByteArray mutagenMp4View(const QString &path)
+{
+    const QString script = QStringLiteral(R"(
+import sys, json, hashlib
+from mutagen.mp4 import MP4, MP4Cover, MP4FreeForm
+f = MP4(sys.argv[1])
+def value(v):
+    if isinstance(v, MP4Cover):
+        return {'format': int(v.imageformat), 'size': len(v), 'sha1': hashlib.sha1(v).hexdigest()}
+    if isinstance(v, MP4FreeForm): return {'format': int(v.dataformat), 'data': bytes(v).hex()}
+    if isinstance(v, tuple): return list(v)
+    if isinstance(v, bytes): return v.hex()
+    return v
+tags = {k: [value(x) for x in (v if isinstance(v, list) else [v])] for k, v in (f.tags or {}).items()}
+print(json.dumps({'tags': tags, 'length': f.info.length, 'sample_rate': f.info.sample_rate,
+                  'channels': f.info.channels}))
+)");
+    return run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path}).out;
+}
+
+QByteArray atomicParsleyView(const QString &path)
+{
+    // Atom "©nam" contains: text
+    // Atom "----" [com.apple.iTunes;MOOD] contains: text
+    static const QRegularExpression line(QStringLiteral(R"re(^Atom "(.{4})"(?: \[([^;]*);(.*)\])? contains: (.*)$)re"));
+    QJsonObject items;
+    const QString listing = QString::fromUtf8(run(QStringLiteral("AtomicParsley"), {path, QStringLiteral("-t")}).out);
+    for (QString text : listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        const QRegularExpressionMatch m = line.match(text);
+        if (!m.hasMatch())
+            continue;
+        const QString key =
+            m.hasCaptured(2) ? QStringList{m.captured(1), m.captured(2), m.captured(3)}.join(':') : m.captured(1);
+        items[key] = m.captured(4);
+    }
+    return QJsonDocument(items).toJson(QJsonDocument::Compact);
 }
 
 } // namespace testsupport

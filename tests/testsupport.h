@@ -67,5 +67,15 @@ QByteArray mutagenApeView(const QString &path);
 // JSON: vendor, comments (a list of [key, value] in file order) and pictures
 // (FLAC: type, mime, description, width, height, size and sha1 of the data).
 QByteArray mutagenVorbisView(const QString &path);
+// The MP4 items of a file as mutagen reads them, as JSON: tags (by mutagen's
+// key, "©nam", "trkn", "----:mean:name", ..., each a list of values: texts,
+// numbers, true/false, [current, total] for "trkn" and "disk", {format, size,
+// sha1} for covers, {format, data in hex} for freeform values), length,
+// sample_rate and channels.
+QByteArray mutagenMp4View(const QString &path);
+
+// The items AtomicParsley -t lists, as a JSON object: the atom name
+// (freeform items as "----:mean:name") and the text it shows for it.
+QByteArray atomicParsleyView(const QString &path);
 
 } // namespace testsupport

@@ -297,7 +297,8 @@ bool describe(const QString &AFilename, QJsonObject &AInfo, QString &AError)
     }
 
     const TVexaAbstractFile *reader = audio.ActiveFileClass();
-    const bool recognised = !audio.IsUnknownFile();
+    // MP4 files have no unknown reader to fall back on: nothing may have recognised the file.
+    const bool recognised = !audio.IsUnknownFile() && reader->Exists();
     AInfo[QStringLiteral("fileType")] = reader->FileType();
     AInfo[QStringLiteral("exists")] = recognised;
     if (recognised) {

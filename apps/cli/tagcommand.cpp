@@ -28,7 +28,8 @@ QString audioProblem(const QString &AFilename)
     } catch (const EVexaAudioFile &e) {
         return e.Message();
     }
-    if (audio.IsUnknownFile() && audio.CanRecogniseAudio())
+    // No reader recognised it: the unknown reader answered, or (MP4) none did.
+    if (audio.CanRecogniseAudio() && (audio.IsUnknownFile() || !audio.ActiveFileClass()->Exists()))
         return Format(QStringLiteral("Tags not written: %s (no audio of its type found in the file)"), {AFilename});
     return {};
 }

@@ -29,6 +29,14 @@ void TVexaAudioFile::WriteM4ATagToFileFromID3v2Tag(const QString &AFilename, con
     if (!target.LoadFromFile(AFilename) || !target.ActiveFileClass()->Exists() || target.IsUnknownFile())
         throw EVexaAudioFile(Format(QStringLiteral("Cannot read the MP4 atoms of %s"), {AFilename}));
     TM4ATag &T = *target.M4ATag();
+    // Metadata whose items are named by their index in a "keys" atom (as
+    // ffmpeg writes names of its own) is no item list of names: ours written
+    // into it would hide its values from every reader.
+    for (const QByteArray &atom : T.OtherAtoms())
+        if (atom.mid(4, 4) == "keys")
+            throw EVexaAudioFile(
+                Format(QStringLiteral("Cannot write MP4 tags into %s: its metadata names its items by a list of keys"),
+                       {AFilename}));
     T.PrepareForSave();
     if (ACopyOriginalFields)
         T.ClearSubtracks();

@@ -2,6 +2,7 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -290,6 +291,54 @@ TEST_F(CliJoinTest, VorbisCommentsOfTheResult)
             EXPECT_TRUE(decoded == joined) << decoded.size() << " vs " << joined.size();
         else
             EXPECT_NEAR(decoded.size() / 176400.0, joined.size() / 176400.0, 0.1);
+    }
+}
+
+// MP4 results: the tag options read back in mutagen, AtomicParsley and
+// ffprobe, once each; they take the room our encoder leaves for them, so the
+// result keeps the size and the audio of an untagged join.
+TEST_F(CliJoinTest, M4ATagsOfTheResult)
+{
+    if (!QFileInfo(binDir() + "/Encoders/faac").isExecutable())
+        GTEST_SKIP() << "our faac is not built";
+    for (const char *tool : {"AtomicParsley", "ffprobe", "ffmpeg"})
+        if (!haveTool(tool))
+            GTEST_SKIP() << tool << " is not installed";
+    if (!haveMutagen())
+        GTEST_SKIP() << "python3-mutagen is not installed";
+    const QString title = QStringLiteral("Grüße – 日本");
+    for (const char *ext : {"m4a", "mp4"}) {
+        SCOPED_TRACE(ext);
+        const QString out = path(QStringLiteral("out.") + QLatin1String(ext));
+        const QString plain = path(QStringLiteral("plain.") + QLatin1String(ext));
+        ToolResult r = nimbal({"join", "-s", "1", "-o", plain, "t0.wav", "t1.wav"});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QStringList args = {"join", "-s", "1", "--title", title, "--artist", "Sigur Rós", "--album", "Live"};
+        args += QStringList{"--year", "2001", "--track", "3", "--comment", "Joined", "-o", out, "t0.wav", "t1.wav"};
+        r = nimbal(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains("Tags written")) << r.out.toStdString();
+
+        const QJsonObject tags = QJsonDocument::fromJson(mutagenMp4View(out)).object()["tags"].toObject();
+        const QJsonObject expected{{"©nam", QJsonArray{title}},    {"©ART", QJsonArray{"Sigur Rós"}},
+                                   {"©alb", QJsonArray{"Live"}},   {"©day", QJsonArray{"2001"}},
+                                   {"©cmt", QJsonArray{"Joined"}}, {"trkn", QJsonArray{QJsonArray{3, 0}}},
+                                   {"tmpo", QJsonArray{0}}};
+        EXPECT_EQ(tags, expected) << QJsonDocument(tags).toJson().toStdString();
+        const QJsonObject listed = QJsonDocument::fromJson(atomicParsleyView(out)).object();
+        const QJsonObject expectedListed{{"©nam", title},    {"©ART", "Sigur Rós"}, {"©alb", "Live"}, {"©day", "2001"},
+                                         {"©cmt", "Joined"}, {"trkn", "3"},         {"tmpo", "0"}};
+        EXPECT_EQ(listed, expectedListed) << QJsonDocument(listed).toJson().toStdString();
+        const QJsonObject probed = QJsonDocument::fromJson(ffprobeTags(out)).object();
+        EXPECT_EQ(probed["title"].toString(), title);
+        EXPECT_EQ(probed["artist"].toString(), QStringLiteral("Sigur Rós"));
+        EXPECT_EQ(probed["track"].toString(), QStringLiteral("3"));
+        EXPECT_EQ(probed["date"].toString(), QStringLiteral("2001"));
+
+        EXPECT_EQ(QFileInfo(out).size(), QFileInfo(plain).size());
+        const QByteArray decoded = ffmpegDecode(out, 44100, 2);
+        EXPECT_TRUE(decoded == ffmpegDecode(plain, 44100, 2));
+        EXPECT_NEAR(decoded.size() / 176400.0, (pcm[0].size() + 176400 + pcm[1].size()) / 176400.0, 0.1);
     }
 }
 
