@@ -91,7 +91,7 @@ QByteArray pngHeader(quint32 AWidth, quint32 AHeight, char ABitDepth, char AColo
 
 QByteArray jpegHeader(quint16 AWidth, quint16 AHeight, char AComponents)
 {
-    const QByteArray app0 = QByteArray("\xFF\xE0\x00\x10JFIF\x00\x01\x02\x00\x00\x01\x00\x01\x00\x00", 20);
+    const QByteArray app0 = QByteArray("\xFF\xE0\x00\x10JFIF\x00\x01\x02\x00\x00\x01\x00\x01\x00\x00", 18);
     QByteArray sof("\xFF\xC2\x00\x11\x08", 5);
     sof += char(AHeight >> 8);
     sof += char(AHeight);
@@ -482,7 +482,7 @@ TEST(VorbisCommentPicture, PicturesFromID3v2FramesGetTheirDimensions)
         {"JPEG, colour", "image/jpeg", jpegHeader(640, 480, 3), 640, 480, 24},
         {"JPEG named jpg, greyscale", "image/jpg", jpegHeader(64, 48, 1), 64, 48, 8},
         {"JPEG, CMYK", "image/jpeg", jpegHeader(64, 48, 4), 64, 48, 0},
-        {"JPEG, cut inside its frame header", "image/jpeg", jpegHeader(64, 48, 3).left(30), 0, 0, 0},
+        {"JPEG, cut inside its frame header", "image/jpeg", jpegHeader(64, 48, 3).left(25), 0, 0, 0},
         {"JPEG, a segment longer than the file", "image/jpeg", QByteArray("\xFF\xD8\xFF\xE1\x7F\xFF", 6), 0, 0, 0},
         {"BMP, 24 bits", "image/bmp", bmpHeader(40, 33, -22, 24), 33, 22, 24},
         {"BMP, 16 bits 5-5-5", "image/bitmap", bmpHeader(40, 8, 8, 16), 8, 8, 15},
