@@ -3,6 +3,7 @@
 // what nimbal tag writes reads right in mutagen and ffprobe, and the audio
 // bytes stay as they were.
 #include "audiofixtures.h"
+#include "clifilestest.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -37,38 +38,10 @@ t.save(sys.argv[1])
 
 const QString kUnicodeTitle = QStringLiteral("Grüße – 日本");
 
-class Apev2FilesTest : public ::testing::Test
+class Apev2FilesTest : public CliFilesTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FDir.isValid());
-        // Settings, logs and working files of the runs stay in the test's folder.
-        qputenv("XDG_DATA_HOME", QFile::encodeName(FDir.filePath(QStringLiteral("xdg"))));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(FDir.filePath(QStringLiteral("xdg"))));
-        QDir().mkpath(FDir.filePath(QStringLiteral("tmp")));
-        qputenv("TMPDIR", QFile::encodeName(FDir.filePath(QStringLiteral("tmp"))));
-        if (!testsupport::haveMutagen())
-            GTEST_SKIP() << "python3-mutagen is not installed";
-        for (const char *tool : {"lame", "wavpack", "mpcenc", "ffmpeg", "ffprobe"})
-            if (!testsupport::haveTool(QLatin1String(tool)))
-                GTEST_SKIP() << tool << " is not installed";
-    }
-    void TearDown() override { qunsetenv("TMPDIR"); }
-
-    QString path(const QString &AName) const { return FDir.filePath(AName); }
-
-    testsupport::ToolResult nimbal(const QStringList &AArgs) const
-    {
-        return testsupport::run(testsupport::binDir() + QStringLiteral("/nimbal"), AArgs);
-    }
-
-    QJsonObject info(const QString &AFile) const
-    {
-        const testsupport::ToolResult r = nimbal({QStringLiteral("info"), QStringLiteral("--json"), AFile});
-        EXPECT_EQ(r.exitCode, 0) << r.err.constData();
-        return QJsonDocument::fromJson(r.out).object();
-    }
+    void SetUp() override { SetUpWithTools({"lame", "wavpack", "mpcenc", "ffmpeg", "ffprobe"}); }
 
     // A file of the type made by its encoder from a test tone; empty when the
     // encoder failed.
@@ -113,8 +86,6 @@ protected:
     {
         return QJsonDocument::fromJson(testsupport::ffprobeTags(AFile)).object();
     }
-
-    QTemporaryDir FDir;
 };
 
 QString hex(const QByteArray &ABytes)

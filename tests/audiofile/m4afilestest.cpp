@@ -4,6 +4,7 @@
 // of the meta atom the media data, every chunk offset and the decoded audio
 // stay as they were.
 #include "audiofixtures.h"
+#include "clifilestest.h"
 #include "testsupport.h"
 
 #include <QCryptographicHash>
@@ -210,42 +211,17 @@ QJsonArray mutagenPictures(const QJsonObject &AView)
     return pictures;
 }
 
-class M4AFilesTest : public ::testing::Test
+class M4AFilesTest : public CliFilesTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(FDir.isValid());
-        // Settings, logs and working files of the runs stay in the test's folder.
-        qputenv("XDG_DATA_HOME", QFile::encodeName(FDir.filePath(QStringLiteral("xdg"))));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(FDir.filePath(QStringLiteral("xdg"))));
-        QDir().mkpath(FDir.filePath(QStringLiteral("tmp")));
-        qputenv("TMPDIR", QFile::encodeName(FDir.filePath(QStringLiteral("tmp"))));
-        if (!testsupport::haveMutagen())
-            GTEST_SKIP() << "python3-mutagen is not installed";
-        for (const char *tool : {"ffmpeg", "ffprobe", "AtomicParsley"})
-            if (!testsupport::haveTool(QLatin1String(tool)))
-                GTEST_SKIP() << tool << " is not installed";
-        if (!QFileInfo(faac()).isExecutable())
+        SetUpWithTools({"ffmpeg", "ffprobe", "AtomicParsley"});
+        if (!IsSkipped() && !QFileInfo(faac()).isExecutable())
             GTEST_SKIP() << "our faac is not built";
     }
-    void TearDown() override { qunsetenv("TMPDIR"); }
 
     static QString faac() { return testsupport::binDir() + QStringLiteral("/Encoders/faac"); }
-
-    QString path(const QString &AName) const { return FDir.filePath(AName); }
-
-    testsupport::ToolResult nimbal(const QStringList &AArgs) const
-    {
-        return testsupport::run(testsupport::binDir() + QStringLiteral("/nimbal"), AArgs);
-    }
-
-    QJsonObject info(const QString &AFile) const
-    {
-        const testsupport::ToolResult r = nimbal({QStringLiteral("info"), QStringLiteral("--json"), AFile});
-        EXPECT_EQ(r.exitCode, 0) << r.err.constData();
-        return QJsonDocument::fromJson(r.out).object();
-    }
 
     // An AAC file in MP4 made from a test tone of 2.25 seconds:
     //   "ffmpeg"     the media data first, then the movie atom;
@@ -311,8 +287,6 @@ protected:
                           .out;
         return tracks;
     }
-
-    QTemporaryDir FDir;
 };
 
 } // namespace

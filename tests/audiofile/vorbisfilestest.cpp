@@ -3,6 +3,7 @@
 // info, what nimbal tag writes reads right in them, and the audio frames, the
 // other FLAC metadata blocks and the Ogg pages stay whole.
 #include "audiofixtures.h"
+#include "clifilestest.h"
 #include "testsupport.h"
 
 #include <QCryptographicHash>
@@ -202,38 +203,12 @@ Comments sorted(Comments AComments)
     return AComments;
 }
 
-class VorbisFilesTest : public ::testing::Test
+class VorbisFilesTest : public CliFilesTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(FDir.isValid());
-        // Settings, logs and working files of the runs stay in the test's folder.
-        qputenv("XDG_DATA_HOME", QFile::encodeName(FDir.filePath(QStringLiteral("xdg"))));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(FDir.filePath(QStringLiteral("xdg"))));
-        QDir().mkpath(FDir.filePath(QStringLiteral("tmp")));
-        qputenv("TMPDIR", QFile::encodeName(FDir.filePath(QStringLiteral("tmp"))));
-        if (!testsupport::haveMutagen())
-            GTEST_SKIP() << "python3-mutagen is not installed";
-        for (const char *tool :
-             {"flac", "metaflac", "oggenc", "vorbiscomment", "vorbisgain", "ogginfo", "ffmpeg", "ffprobe"})
-            if (!testsupport::haveTool(QLatin1String(tool)))
-                GTEST_SKIP() << tool << " is not installed";
-    }
-    void TearDown() override { qunsetenv("TMPDIR"); }
-
-    QString path(const QString &AName) const { return FDir.filePath(AName); }
-
-    testsupport::ToolResult nimbal(const QStringList &AArgs) const
-    {
-        return testsupport::run(testsupport::binDir() + QStringLiteral("/nimbal"), AArgs);
-    }
-
-    QJsonObject info(const QString &AFile) const
-    {
-        const testsupport::ToolResult r = nimbal({QStringLiteral("info"), QStringLiteral("--json"), AFile});
-        EXPECT_EQ(r.exitCode, 0) << r.err.constData();
-        return QJsonDocument::fromJson(r.out).object();
+        SetUpWithTools({"flac", "metaflac", "oggenc", "vorbiscomment", "vorbisgain", "ogginfo", "ffmpeg", "ffprobe"});
     }
 
     // A FLAC file made by flac (48 kHz mono) or an Ogg Vorbis file made by
@@ -370,8 +345,6 @@ protected:
     {
         return QJsonDocument::fromJson(testsupport::ffprobeTags(AFile, true)).object();
     }
-
-    QTemporaryDir FDir;
 };
 
 } // namespace
