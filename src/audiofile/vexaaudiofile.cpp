@@ -797,6 +797,7 @@ void TVexaAudioFile::ClearTags(const QString &AFilename, bool AID3v2, bool AID3v
             TM4AFile::FreeMetaAtom(AFilename);
             return;
         }
+        break;
     case TVexaFileTypeTable::trNone:
         break;
     }
