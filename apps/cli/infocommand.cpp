@@ -7,6 +7,8 @@
 #include "audiofile/apev2/vexaape2imagefield.h"
 #include "audiofile/apev2/vexaape2textfield.h"
 #include "audiofile/apev2/vexaapev2tag.h"
+#include "audiofile/asf/vexaaudiofileasftag.h"
+#include "audiofile/asf/wmamanagermanaged.h"
 #include "audiofile/id3v1/vexaid3v1tag.h"
 #include "audiofile/id3v2/vexaaudiofileid3v2tagclass.h"
 #include "audiofile/id3v2/vexaid3v2attachedpicturefield.h"
@@ -224,6 +226,52 @@ QJsonObject m4aBlock(const TM4ATag &ATag)
     return block;
 }
 
+// The attributes in list order: strings as they are, numbers in decimal,
+// Booleans as "true"/"false", pictures as in ID3v2, user texts with their
+// description, other binary values by their size, GUIDs in text form.
+QJsonObject wmaBlock(const TVexaAudioFileASFTag &ATag)
+{
+    QJsonObject block = tagBlock(ATag);
+    QJsonArray frames;
+    const TWMAManagerManaged &attributes = ATag.Attributes();
+    for (int i = 0; i < attributes.AttributeCount(); ++i) {
+        const TWMAAttributeInternal &a = *attributes.Attribute(i);
+        QString text;
+        switch (a.DataType) {
+        case adtString:
+            text = a.StringContent;
+            break;
+        case adtBool:
+            text = a.BooleanContent ? QStringLiteral("true") : QStringLiteral("false");
+            break;
+        case adtDWord:
+        case adtWord:
+            text = QString::number(a.IntegerContent);
+            break;
+        case adtQWord:
+            text = QString::number(a.QWordContent);
+            break;
+        case adtGUID:
+            text = a.GUIDText;
+            break;
+        default:
+            if (a.APIC && a.APIC->Exists())
+                text = id3v2FrameText(a.APIC.get());
+            else if (a.TXXX && a.TXXX->Exists())
+                text = id3v2FrameText(a.TXXX.get());
+            else
+                text = Format(QStringLiteral("%d bytes"), {qint64(a.BinarySize)});
+            break;
+        }
+        QJsonObject attribute;
+        attribute[QStringLiteral("id")] = a.Name;
+        attribute[QStringLiteral("text")] = text;
+        frames.append(attribute);
+    }
+    block[QStringLiteral("frames")] = frames;
+    return block;
+}
+
 // The non-empty tag properties of a loaded file, by property name.
 QJsonObject tagProperties(const TVexaAudioFile &AAudio)
 {
@@ -313,6 +361,8 @@ bool describe(const QString &AFilename, QJsonObject &AInfo, QString &AError)
             AInfo[QStringLiteral("channelMode")] = QString::fromLatin1(kChannelModes[reader->Channels() & 3]);
         AInfo[QStringLiteral("bitsPerSample")] = qint64(reader->BitsPerSample());
         AInfo[QStringLiteral("isVBR")] = reader->IsVBR();
+        if (audio.ActiveFileType() == aftWMA)
+            AInfo[QStringLiteral("isProtected")] = audio.IsProtectedFile();
     }
     AInfo[QStringLiteral("fileSize")] = reader->FileSize();
     AInfo[QStringLiteral("audioStart")] = audio.AudioStartPosition();
@@ -341,6 +391,9 @@ bool describe(const QString &AFilename, QJsonObject &AInfo, QString &AError)
             break;
         case tkM4A:
             tags[tag->Name()] = m4aBlock(*audio.M4ATag());
+            break;
+        case tkASF:
+            tags[tag->Name()] = wmaBlock(*audio.ASFTag());
             break;
         default:
             tags[tag->Name()] = tagBlock(*tag);

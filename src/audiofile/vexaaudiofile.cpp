@@ -1,6 +1,8 @@
 #include "vexaaudiofile.h"
 
 #include "apev2/vexaapev2tag.h"
+#include "asf/vexaaudiofileasftag.h"
+#include "asf/wmamanagermanaged.h"
 #include "core/fileguards.h"
 #include "core/format.h"
 #include "flac/vexaaudiofileflacfile.h"
@@ -360,9 +362,8 @@ bool TVexaAudioFile::HasMultipleComments() const
 }
 bool TVexaAudioFile::HasPictures() const
 {
-    // The ASF tag's pictures join with its reader.
     return ID3v2Tag()->ID3v2Iterator()->APICCount() > 0 || (VorbisTag()->Exists() && VorbisTag()->HasPictures()) ||
-           (M4ATag()->Exists() && M4ATag()->HasPictures());
+           (ASFTag()->Exists() && ASFTag()->HasPictures()) || (M4ATag()->Exists() && M4ATag()->HasPictures());
 }
 bool TVexaAudioFile::OldFeaturedArtistConverted() const
 {
@@ -791,10 +792,16 @@ void TVexaAudioFile::ClearTags(const QString &AFilename, bool AID3v2, bool AID3v
     }
     case TVexaFileTypeTable::trOwnTag:
         // Removed by the writer of the container's own tag; the type alone
-        // decides. MP4: the meta atom becomes a free atom.
+        // decides. MP4: the meta atom becomes a free atom; WMA: the metadata
+        // attributes go.
         if (row.Tags.Contains(tkM4A)) {
             const TWriteAccess access(*this, AFilename);
             TM4AFile::FreeMetaAtom(AFilename);
+            return;
+        }
+        if (row.Tags.Contains(tkASF)) {
+            const TWriteAccess access(*this, AFilename);
+            TWMAManagerManaged::ClearAllTags(AFilename);
             return;
         }
         break;

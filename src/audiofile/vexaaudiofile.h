@@ -27,6 +27,7 @@ class TVexaAPEv2Tag;
 class TVexaLyrics3v2Tag;
 class TVexaAudioFileVorbisCommentTag;
 class TM4ATag;
+class TVexaAudioFileASFTag;
 
 class TVexaAudioFile
 {
@@ -66,7 +67,8 @@ public:
         const TVexaAbstractFile *reader = Reader(FActiveFileType);
         return reader && !reader->IsPending();
     }
-    bool IsProtectedFile() const { return false; }
+    // A WMA file whose attributes say its content is protected.
+    bool IsProtectedFile() const;
 
     TContainedTags GetTags() const;
     quint8 PresentTags() const;
@@ -110,6 +112,7 @@ public:
     TVexaLyrics3v2Tag *Lyrics3v2Tag() const;
     TVexaAudioFileVorbisCommentTag *VorbisTag() const;
     TM4ATag *M4ATag() const;
+    TVexaAudioFileASFTag *ASFTag() const;
     TAbstractTagIterator *ID3v1Iterator() const;
     TAbstractTagIterator *ID3v2Iterator() const;
     TAbstractTagIterator *APEv2Iterator() const;
@@ -218,6 +221,15 @@ public:
     // EVexaAudioFile; the file is then unchanged.
     void WriteM4ATagToFileFromID3v2Tag(const QString &AFilename, const QString &AID3v2CacheName,
                                        bool ACopyOriginalFields);
+    // Puts the attributes made from the ID3v2 cache file into a WMA file: each
+    // attribute of the ASF column is set to its value or, for an empty value,
+    // removed (in every header object holding it); the pictures are replaced
+    // by those of the model. The file's other attributes and everything from
+    // its Data object on stay. A missing ID3v2 cache removes the known
+    // attributes. ATempPath is not used. Throws EVexaAudioFile; the file is
+    // then unchanged.
+    void WriteASFTagToWMAFileFromID3v2Tag(const QString &AFilename, const QString &AID3v2CacheName,
+                                          const QString &ATempPath = QString());
     // Removes the flagged tags from a file on disk (the type decides what is possible).
     void ClearTags(const QString &AFilename, bool AID3v2, bool AID3v1, bool ALyrics3, bool AAPE2, bool AVorbis,
                    bool AASF, bool AM4A, bool AWAV, bool APreserveReplayGain);

@@ -1,5 +1,6 @@
 #include "vexafiletypetable.h"
 
+#include "asf/vexaaudiofilewmafile.h"
 #include "flac/vexaaudiofileflacfile.h"
 #include "mp4/m4afile.h"
 #include "mpeg/vexaaudiofilempegfile.h"
@@ -24,7 +25,6 @@ std::unique_ptr<TVexaAbstractFile> pending()
     return std::make_unique<TVexaAudioFilePendingFile>(QString::fromLatin1(Label));
 }
 constexpr char kMPC[] = "MPC";
-constexpr char kWMA[] = "WMA";
 constexpr char kAPE[] = "APE";
 constexpr char kAAC[] = "AAC";
 constexpr char kWAV[] = "WAV";
@@ -88,7 +88,7 @@ constexpr R::TRow kRows[] = {
      .Dates = kStreamDates},
     {.Type = aftWMA,
      .Extensions = {".WMA"},
-     .MakeReader = pending<kWMA>,
+     .MakeReader = make<TVexaAudioFileWMAFile>,
      .Tags = {tkASF},
      .PresentTagBits = {tkASF},
      .Removal = R::trOwnTag,

@@ -1,6 +1,7 @@
 #include "vexatagset.h"
 
 #include "apev2/vexaapev2tag.h"
+#include "asf/vexaaudiofileasftag.h"
 #include "id3v1/vexaid3v1tag.h"
 #include "id3v2/vexaaudiofileid3v2tagclass.h"
 #include "lyrics3/vexalyrics3v2tag.h"
@@ -33,7 +34,7 @@ constexpr std::array<S::TKindRow, kTagKindCount> kKinds = {{
      make<TVexaAudioFileVorbisCommentTag>},
     {tkAPEv2, "APEv2", S::plTrailing, &C::APEv2, S::cwTagExists, make<TVexaAPEv2Tag>},
     {tkLyrics3v2, "Lyrics3v2", S::plTrailing, &C::Lyrics3v2, S::cwTagExists, make<TVexaLyrics3v2Tag>},
-    {tkASF, "WMA", S::plContainer, &C::WMA, S::cwReaderRecognised, pending<tkASF>},
+    {tkASF, "WMA", S::plContainer, &C::WMA, S::cwReaderRecognised, make<TVexaAudioFileASFTag>},
     {tkM4A, "M4A", S::plContainer, &C::M4A, S::cwReaderRecognised, make<TM4ATag>},
     {tkWAV, "WAV", S::plContainer, &C::WAV, S::cwReaderRecognised, pending<tkWAV>},
 }};

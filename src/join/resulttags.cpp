@@ -95,7 +95,7 @@ bool TThrededTagUpdateManager::ApplyCachedTags(const QString &AFilename, const Q
         RemoveCaches({&AID3v2CacheFile, &AID3v1CacheFile, &ALyrics3CacheFile});
         return true;
     }
-    if (target == TTagTarget::ASF || target == TTagTarget::WAV) {
+    if (target == TTagTarget::WAV) {
         // The cache files are of no use without a writer for this format.
         RemoveCaches({&AID3v2CacheFile, &AID3v1CacheFile, &ALyrics3CacheFile});
         Report(Format(QStringLiteral("Tags not written: %s (writing %s tags is not supported yet)"),
@@ -107,6 +107,7 @@ bool TThrededTagUpdateManager::ApplyCachedTags(const QString &AFilename, const Q
                            : target == TTagTarget::VorbisOgg  ? QStringLiteral("WriteVorbisTagToOGGFileFromID3v2Tag")
                            : target == TTagTarget::VorbisFLAC ? QStringLiteral("WriteVorbisTagToFLACFileFromID3v2Tag")
                            : target == TTagTarget::M4A        ? QStringLiteral("WriteM4ATagToFileFromID3v2Tag")
+                           : target == TTagTarget::ASF        ? QStringLiteral("WriteASFTagToWMAFileFromID3v2Tag")
                                                               : QStringLiteral("ApplyID3AndLyricsTagsToMPEGFile");
     // The APEv2 writer saves its new tag beside the ID3v2 cache.
     const QFileInfo id3v2Cache(AID3v2CacheFile.isEmpty() ? TPlixGlobal::GetUniqueID32Filename() : AID3v2CacheFile);
@@ -129,6 +130,8 @@ bool TThrededTagUpdateManager::ApplyCachedTags(const QString &AFilename, const Q
             file.WriteVorbisTagToFLACFileFromID3v2Tag(AFilename, AID3v2CacheFile, ACopyOriginalTags);
         } else if (target == TTagTarget::M4A) {
             file.WriteM4ATagToFileFromID3v2Tag(AFilename, AID3v2CacheFile, ACopyOriginalTags);
+        } else if (target == TTagTarget::ASF) {
+            file.WriteASFTagToWMAFileFromID3v2Tag(AFilename, AID3v2CacheFile, TPlixGlobal::GetTempPath());
         } else {
             if (!file.LoadFromFile(AFilename))
                 throw EVexaAudioFile(Format(QStringLiteral("Cannot open file (%s)"), {AFilename}));

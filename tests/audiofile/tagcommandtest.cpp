@@ -103,7 +103,8 @@ TEST(TagCommand, OtherTypesAreRefused)
     const struct {
         const char *name;
         const char *says;
-    } cases[] = {{"a.wma", "not supported yet"},
+    } cases[] = {{"a.wav", "not supported yet"},
+                 {"a.wma", "no audio of its type"},
                  {"a.flac", "no audio of its type"},
                  {"a.ogg", "no audio of its type"},
                  {"a.oga", "not a file type whose tags nimbal writes"}};
