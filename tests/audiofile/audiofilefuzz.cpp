@@ -1,24 +1,30 @@
 // libFuzzer target: arbitrary bytes loaded through the audio file facade under
 // every file type, fully and quickly; and the same bytes through the ID3v2
 // reader, the APEv2 and Lyrics3v2 readers (from the end), the Vorbis comment
-// packet, FLAC picture and MP4 meta atom readers alone; and the FLAC, Ogg and
-// MP4 writers on the file, which either refuse it unchanged or keep its audio. The input's last byte picks the file type (the extension) and
-// is not part of the file, so the file's own bytes, an MP3's leading "ID3" or
-// frame sync included, reach the reader of any type; a seed is a real file with
-// its type's selector byte appended (scripts/fuzz-smoke.sh makes them).
+// packet, FLAC picture and MP4 meta atom readers alone; and the FLAC, Ogg, MP4
+// and WMA writers on the file, which either refuse it unchanged or keep its
+// audio. The input's last byte picks the file type (the extension) and is not
+// part of the file, so the file's own bytes, an MP3's leading "ID3" or frame
+// sync included, reach the reader of any type; a seed is a real file with its
+// type's selector byte appended (scripts/fuzz-smoke.sh makes them). A file
+// that begins with the magic of a container (an ASF header object, "fLaC",
+// "OggS", an MP4 "ftyp" atom) keeps that container's type whatever the byte
+// says, so mutations of real files go on reaching their reader and writer.
 #include "audiofile/apev2/vexaapev2tag.h"
-#include "audiofile/id3v2/vexaaudiofileid3v2tagclass.h"
+#include "audiofile/asf/asfobjects.h"
+#include "audiofile/asf/wmamanagermanaged.h"
 #include "audiofile/flac/vexaaudiofileflacfile.h"
+#include "audiofile/id3v2/vexaaudiofileid3v2tagclass.h"
 #include "audiofile/lyrics3/vexalyrics3v2tag.h"
 #include "audiofile/mp4/m4aatom.h"
 #include "audiofile/mp4/m4afile.h"
 #include "audiofile/mp4/m4astcoatom.h"
 #include "audiofile/mp4/m4atag.h"
 #include "audiofile/ogg/vexaaudiofileoggvorbisfile.h"
+#include "audiofile/vexaaudiofile.h"
 #include "audiofile/vorbis/flacpicture.h"
 #include "audiofile/vorbis/vexaaudiofilevorbiscommenttag.h"
 #include "audiofile/vorbis/vorbiscommenttagiterator.h"
-#include "audiofile/vexaaudiofile.h"
 
 #include <QBuffer>
 
@@ -151,8 +157,8 @@ void fuzzWriter(const QString &APath, bool AFLAC)
         if (AFLAC)
             TVexaAudioFileFLACFile().SaveTag(APath, tag.PacketBody(), {}, false);
         else
-            TVexaAudioFileOGGVorbisFile::SaveCommentPacket(APath, QByteArrayLiteral("\x03vorbis") + tag.PacketBody() +
-                                                                      '\x01');
+            TVexaAudioFileOGGVorbisFile::SaveCommentPacket(APath,
+                                                           QByteArrayLiteral("\x03vorbis") + tag.PacketBody() + '\x01');
     } catch (const EVexaAudioFile &) {
         if (bytesOf(APath) != before)
             std::abort();
@@ -224,13 +230,68 @@ void fuzzM4AWriter(const QString &APath)
         std::abort();
 }
 
+// The WMA writer on the file: it refuses it (the bytes unchanged), or the
+// title reads back and everything behind the old header is still there.
+void fuzzWMAWriter(const QString &APath)
+{
+    const auto bytesOf = [](const QString &APath) {
+        QFile file(APath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytesOf(APath);
+    TWMAManagerManaged manager;
+    manager.ReadFile(APath);
+    manager.UpdateItem(QStringLiteral("Title"), QStringLiteral("Fuzzed"));
+    manager.UpdateItem(QStringLiteral("WM/Lyrics"), QString(40000, QLatin1Char('x')));
+    try {
+        manager.ApplyChanges(APath);
+    } catch (const EVexaAudioFile &) {
+        if (bytesOf(APath) != before)
+            std::abort();
+        return;
+    }
+    const qint64 oldHeader = qint64(ASF::TByteReader(before, 16).U64().value_or(0));
+    const QByteArray after = bytesOf(APath);
+    if (oldHeader <= 0 || oldHeader > before.size() || !after.endsWith(before.mid(oldHeader)))
+        std::abort();
+    TWMAManagerManaged again;
+    again.ReadFile(APath);
+    const TWMAAttributeInternal *title = again.GetAttributeByName(QStringLiteral("Title"));
+    const TWMAAttributeInternal *lyrics = again.GetAttributeByName(QStringLiteral("WM/Lyrics"));
+    if (!again.Damage().isEmpty() || !title || title->StringContent != QLatin1String("Fuzzed") || !lyrics ||
+        lyrics->StringContent.size() != 40000)
+        std::abort();
+}
+
+// The type a container's magic names, or -1.
+int typeByMagic(const QByteArray &ABytes)
+{
+    const auto index = [](const char *AExtension) {
+        for (int i = 0; i < int(sizeof(kExtensions) / sizeof(kExtensions[0])); ++i)
+            if (qstrcmp(kExtensions[i], AExtension) == 0)
+                return i;
+        return -1;
+    };
+    if (ASF::GuidText(ABytes.left(16)) == QLatin1String(ASF::kHeaderObject))
+        return index(".wma");
+    if (ABytes.startsWith("fLaC"))
+        return index(".flac");
+    if (ABytes.startsWith("OggS"))
+        return index(".ogg");
+    if (ABytes.mid(4, 4) == "ftyp")
+        return index(".m4a");
+    return -1;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    const size_t pick = data[size - 1] % (sizeof(kExtensions) / sizeof(kExtensions[0]));
+    size_t pick = data[size - 1] % (sizeof(kExtensions) / sizeof(kExtensions[0]));
     --size;
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    if (const int magic = typeByMagic(bytes); magic >= 0)
+        pick = size_t(magic);
     fuzzID3v2(bytes);
     fuzzTrailingTag<TVexaAPEv2Tag>(bytes);
     fuzzTrailingTag<TVexaLyrics3v2Tag>(bytes);
@@ -263,6 +324,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fuzzWriter(path, ext == QLatin1String(".flac"));
     } else if (ext == QLatin1String(".m4a")) {
         fuzzM4AWriter(path);
+    } else if (ext == QLatin1String(".wma")) {
+        fuzzWMAWriter(path);
     }
     QFile::remove(path);
     return 0;

@@ -1,5 +1,6 @@
 #include "vexaaudiofileflacfile.h"
 
+#include "audiofile/containerrewrite.h"
 #include "audiofile/id3v2/vexaaudiofileid3v2tagclass.h"
 #include "audiofile/vexaaudiofiletypes.h"
 #include "audiofile/vorbis/vexaaudiofilevorbiscommenttag.h"
@@ -15,12 +16,17 @@
 #include <limits>
 
 namespace {
+
+// The errors and block copies of this format's writer.
+TContainerRewrite rewriteOf(const QString &AFilename)
+{
+    return TContainerRewrite(AFilename, QStringLiteral("FLAC"));
+}
+
 constexpr char kMarker[] = "fLaC";
 constexpr qint64 kMarkerSize = 4;
 constexpr qint64 kBlockHeaderSize = 4;
 constexpr qint64 kID3v1Size = 128;
-// The audio is copied in blocks of this size, never as a whole.
-constexpr qint64 kCopyBlock = 1 << 20;
 
 struct TBlockHeader {
     bool Last = false;
@@ -94,36 +100,6 @@ qsizetype commentListStart(const QByteArray &ABody)
 quint32 clampToU32(qint64 AValue)
 {
     return static_cast<quint32>(std::clamp<qint64>(AValue, 0, std::numeric_limits<quint32>::max()));
-}
-
-[[noreturn]] void failRead(const QString &AFilename, const QString &AReason)
-{
-    throw EVexaAudioFile(Format(QStringLiteral("Cannot read file %s: %s"), {AFilename, AReason}));
-}
-
-[[noreturn]] void failWrite(const QString &AFilename, const QString &AReason)
-{
-    throw EVexaAudioFile(Format(QStringLiteral("Error writing FLAC file %s: %s"), {AFilename, AReason}));
-}
-
-void writeBytes(QIODevice &ATarget, const QByteArray &ABytes, const QString &AFilename)
-{
-    QString reason;
-    if (!FileGuards::WriteAll(ATarget, ABytes, &reason))
-        failWrite(AFilename, reason);
-}
-
-void copyRange(QIODevice &ASource, QIODevice &ATarget, qint64 AFrom, qint64 ACount, const QString &AFilename)
-{
-    if (!ASource.seek(AFrom))
-        failRead(AFilename, FileGuards::DeviceErrorText(ASource));
-    for (qint64 left = ACount; left > 0;) {
-        const QByteArray block = ASource.read(std::min(left, kCopyBlock));
-        if (block.isEmpty())
-            failRead(AFilename, FileGuards::DeviceErrorText(ASource));
-        writeBytes(ATarget, block, AFilename);
-        left -= block.size();
-    }
 }
 
 // One block of the new metadata: its bytes in memory, or a block of the old
@@ -259,13 +235,13 @@ void TVexaAudioFileFLACFile::SaveTag(const QString &AFilename, const QByteArray 
 {
     const qsizetype commentsStart = commentListStart(ACommentBody);
     if (commentsStart < 0)
-        failWrite(AFilename, QStringLiteral("the comment block is not a valid list of comments"));
+        rewriteOf(AFilename).FailWrite(QStringLiteral("the comment block is not a valid list of comments"));
 
     if (!QFileInfo(AFilename).isFile())
-        failRead(AFilename, QStringLiteral("not a regular file"));
+        rewriteOf(AFilename).FailRead(QStringLiteral("not a regular file"));
     QFile source(AFilename);
     if (!source.open(QIODevice::ReadOnly))
-        failRead(AFilename, source.errorString());
+        rewriteOf(AFilename).FailRead(source.errorString());
 
     // The blocks as the file holds them now, behind a leading ID3v2 tag, which
     // the new file leaves out.
@@ -310,30 +286,31 @@ void TVexaAudioFileFLACFile::SaveTag(const QString &AFilename, const QByteArray 
         if (blocks.at(i).SourceOffset < 0 && blocks.at(i).Body.size() > qsizetype(kMaxBlockLength)) {
             const QString what = blocks.at(i).Type == btVorbisComment ? QStringLiteral("the comment block")
                                                                       : Format(QStringLiteral("picture %d"), {int(i)});
-            failWrite(AFilename, Format(QStringLiteral("%s is larger than %d bytes"), {what, kMaxBlockLength}));
+            rewriteOf(AFilename).FailWrite(
+                Format(QStringLiteral("%s is larger than %d bytes"), {what, kMaxBlockLength}));
         }
     }
 
     QSaveFile target(AFilename);
     target.setDirectWriteFallback(false);
     if (!target.open(QIODevice::WriteOnly))
-        failWrite(AFilename, target.errorString());
-    writeBytes(target, QByteArray(kMarker, kMarkerSize), AFilename);
+        rewriteOf(AFilename).FailWrite(target.errorString());
+    rewriteOf(AFilename).Write(target, QByteArray(kMarker, kMarkerSize));
     // Further blocks always follow STREAMINFO: its last-block flag is cleared.
-    writeBytes(target, encodeBlockHeader(btStreamInfo, false, old.FStreamInfoLength), AFilename);
-    copyRange(source, target, id3v2Size + kMarkerSize + kBlockHeaderSize, old.FStreamInfoLength, AFilename);
+    rewriteOf(AFilename).Write(target, encodeBlockHeader(btStreamInfo, false, old.FStreamInfoLength));
+    rewriteOf(AFilename).CopyRange(source, target, id3v2Size + kMarkerSize + kBlockHeaderSize, old.FStreamInfoLength);
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         const TNewBlock &block = blocks.at(i);
-        writeBytes(target, encodeBlockHeader(block.Type, i == blocks.size() - 1, block.Length()), AFilename);
+        rewriteOf(AFilename).Write(target, encodeBlockHeader(block.Type, i == blocks.size() - 1, block.Length()));
         if (block.SourceOffset >= 0)
-            copyRange(source, target, block.SourceOffset, block.SourceLength, AFilename);
+            rewriteOf(AFilename).CopyRange(source, target, block.SourceOffset, block.SourceLength);
         else
-            writeBytes(target, block.Body, AFilename);
+            rewriteOf(AFilename).Write(target, block.Body);
     }
-    copyRange(source, target, old.RawDataStart(), end - old.RawDataStart(), AFilename);
+    rewriteOf(AFilename).CopyRange(source, target, old.RawDataStart(), end - old.RawDataStart());
     source.close();
     if (!target.commit())
-        failWrite(AFilename, FileGuards::DeviceErrorText(target));
+        rewriteOf(AFilename).FailWrite(FileGuards::DeviceErrorText(target));
 }
 
 void TVexaAudioFileFLACFile::LoadOwnTag(TVexaAbstractTagClass &ATag, QIODevice &AStream)

@@ -2,6 +2,7 @@
 
 #include "m4atag.h"
 
+#include "audiofile/containerrewrite.h"
 #include "audiofile/vexaaudiofiletypes.h"
 #include "core/fileguards.h"
 #include "core/format.h"
@@ -16,8 +17,13 @@
 #include <limits>
 
 namespace {
-// The file is copied in blocks of this size, never as a whole.
-constexpr qint64 kCopyBlock = 1 << 20;
+
+// The errors and block copies of this format's writer.
+TContainerRewrite rewriteOf(const QString &AFilename)
+{
+    return TContainerRewrite(AFilename, QStringLiteral("M4A"));
+}
+
 constexpr quint64 kMax32 = std::numeric_limits<quint32>::max();
 
 const QByteArray kZeroName(4, '\0');
@@ -58,36 +64,6 @@ QByteArray be64(quint64 AValue)
 QByteArray freeAtom(quint32 ASize)
 {
     return be32(ASize) + "free" + QByteArray(qsizetype(ASize) - 8, '\0');
-}
-
-[[noreturn]] void failRead(const QString &AFilename, const QString &AReason)
-{
-    throw EVexaAudioFile(Format(QStringLiteral("Cannot read file %s: %s"), {AFilename, AReason}));
-}
-
-[[noreturn]] void failWrite(const QString &AFilename, const QString &AReason)
-{
-    throw EVexaAudioFile(Format(QStringLiteral("Error writing M4A file %s: %s"), {AFilename, AReason}));
-}
-
-void writeBytes(QIODevice &ATarget, const QByteArray &ABytes, const QString &AFilename)
-{
-    QString reason;
-    if (!FileGuards::WriteAll(ATarget, ABytes, &reason))
-        failWrite(AFilename, reason);
-}
-
-void copyRange(QIODevice &ASource, QIODevice &ATarget, qint64 AFrom, qint64 ACount, const QString &AFilename)
-{
-    if (ACount > 0 && !ASource.seek(AFrom))
-        failRead(AFilename, FileGuards::DeviceErrorText(ASource));
-    for (qint64 left = ACount; left > 0;) {
-        const QByteArray block = ASource.read(std::min(left, kCopyBlock));
-        if (block.isEmpty())
-            failRead(AFilename, FileGuards::DeviceErrorText(ASource));
-        writeBytes(ATarget, block, AFilename);
-        left -= block.size();
-    }
 }
 
 // Where the children of a meta atom held in AMeta end their walk: the last
@@ -377,20 +353,20 @@ qint64 TM4AFile::EndOfChildren(const TM4AAtom &AParent) const
 void TM4AFile::LoadForRewrite(QFile &ASource, const QString &AFilename)
 {
     if (!QFileInfo(AFilename).isFile())
-        failRead(AFilename, QFileInfo::exists(AFilename) ? QStringLiteral("not a regular file")
-                                                         : QStringLiteral("the file does not exist"));
+        rewriteOf(AFilename).FailRead(QFileInfo::exists(AFilename) ? QStringLiteral("not a regular file")
+                                                                   : QStringLiteral("the file does not exist"));
     if (!ASource.open(QIODevice::ReadOnly))
-        failRead(AFilename, ASource.errorString());
+        rewriteOf(AFilename).FailRead(ASource.errorString());
     // The rewrite relies on the file as it is now, never on an earlier load.
     SetLoadSTCO(false);
     LoadFromStream(ASource, AFilename, 0);
     const TM4AAtom *moov = MovieAtom();
     if (!moov)
-        failWrite(AFilename, QStringLiteral("the file holds no movie atom (moov)"));
+        rewriteOf(AFilename).FailWrite(QStringLiteral("the file holds no movie atom (moov)"));
     if (!FMovieComplete)
-        failWrite(AFilename, QStringLiteral("the movie atom is damaged"));
+        rewriteOf(AFilename).FailWrite(QStringLiteral("the movie atom is damaged"));
     if (moov->BodySize() > kMaxMovieSize)
-        failWrite(AFilename, QStringLiteral("the movie atom is too large"));
+        rewriteOf(AFilename).FailWrite(QStringLiteral("the movie atom is too large"));
 }
 
 TM4AFile::TReplacement TM4AFile::PlanMeta(const QByteArray &ANewMeta) const
@@ -436,10 +412,10 @@ void TM4AFile::WriteReplacement(QFile &ASource, const QString &AFilename, const 
     const TM4AAtom &moov = *MovieAtom();
     const qint64 base = moov.Offset();
     if (!ASource.seek(base))
-        failRead(AFilename, FileGuards::DeviceErrorText(ASource));
+        rewriteOf(AFilename).FailRead(FileGuards::DeviceErrorText(ASource));
     QByteArray movie = ASource.read(qint64(moov.Size()));
     if (movie.size() != qint64(moov.Size()))
-        failRead(AFilename, FileGuards::DeviceErrorText(ASource));
+        rewriteOf(AFilename).FailRead(FileGuards::DeviceErrorText(ASource));
 
     const qint64 delta = AChange.Bytes.size() - (AChange.End - AChange.Start);
     if (delta != 0) {
@@ -447,9 +423,10 @@ void TM4AFile::WriteReplacement(QFile &ASource, const QString &AFilename, const 
         // those of sample auxiliary information.
         for (const TM4AAtom &atom : FAtoms) {
             if (atom.ParentID() < 0 && (atom.Name() == "moof" || atom.Name() == "mfra"))
-                failWrite(AFilename, QStringLiteral("the file is fragmented and its atoms cannot move"));
+                rewriteOf(AFilename).FailWrite(QStringLiteral("the file is fragmented and its atoms cannot move"));
             if (atom.Name() == "saio")
-                failWrite(AFilename, QStringLiteral("the positions of sample auxiliary information cannot move"));
+                rewriteOf(AFilename).FailWrite(
+                    QStringLiteral("the positions of sample auxiliary information cannot move"));
         }
 
         for (const TM4AAtom *atom = &FAtoms.at(AChange.ParentID); atom; atom = ParentAtom(*atom)) {
@@ -461,8 +438,8 @@ void TM4AFile::WriteReplacement(QFile &ASource, const QString &AFilename, const 
                 movie.replace(at + TM4AAtom::kHeaderSize, 8, be64(size));
             } else {
                 if (size > kMax32)
-                    failWrite(AFilename, Format(QStringLiteral("the %s atom would pass 4 GiB"),
-                                                {QString::fromLatin1(atom->Name())}));
+                    rewriteOf(AFilename).FailWrite(
+                        Format(QStringLiteral("the %s atom would pass 4 GiB"), {QString::fromLatin1(atom->Name())}));
                 movie.replace(at, 4, be32(quint32(size)));
             }
         }
@@ -475,13 +452,13 @@ void TM4AFile::WriteReplacement(QFile &ASource, const QString &AFilename, const 
             TM4ASTCOAtom table;
             const qint64 body = atom.BodyOffset() - base;
             if (!table.LoadBody(atom.Name(), movie.mid(body, atom.BodySize())))
-                failWrite(AFilename, QStringLiteral("a chunk offset table is damaged"));
+                rewriteOf(AFilename).FailWrite(QStringLiteral("a chunk offset table is damaged"));
             for (TChunkOffset &chunk : table.ChunkOffsets()) {
                 if (chunk.Offset < quint64(AChange.End))
                     continue;
                 chunk.Offset += quint64(delta);
                 if (!table.Is64Bit() && chunk.Offset > kMax32)
-                    failWrite(AFilename, QStringLiteral("a chunk offset would pass 4 GiB"));
+                    rewriteOf(AFilename).FailWrite(QStringLiteral("a chunk offset would pass 4 GiB"));
             }
             const QByteArray entries = table.EntryBytes();
             movie.replace(body + 8, entries.size(), entries);
@@ -492,13 +469,13 @@ void TM4AFile::WriteReplacement(QFile &ASource, const QString &AFilename, const 
     QSaveFile target(AFilename);
     target.setDirectWriteFallback(false);
     if (!target.open(QIODevice::WriteOnly))
-        failWrite(AFilename, target.errorString());
-    copyRange(ASource, target, 0, base, AFilename);
-    writeBytes(target, movie, AFilename);
-    copyRange(ASource, target, moov.EndOffset(), ASource.size() - moov.EndOffset(), AFilename);
+        rewriteOf(AFilename).FailWrite(target.errorString());
+    rewriteOf(AFilename).CopyRange(ASource, target, 0, base);
+    rewriteOf(AFilename).Write(target, movie);
+    rewriteOf(AFilename).CopyRange(ASource, target, moov.EndOffset(), ASource.size() - moov.EndOffset());
     ASource.close();
     if (!target.commit())
-        failWrite(AFilename, FileGuards::DeviceErrorText(target));
+        rewriteOf(AFilename).FailWrite(FileGuards::DeviceErrorText(target));
 }
 
 void TM4AFile::SaveMetaAtom(const QString &AFilename, const QByteArray &ANewMeta)
@@ -506,7 +483,7 @@ void TM4AFile::SaveMetaAtom(const QString &AFilename, const QByteArray &ANewMeta
     TM4AAtom header;
     if (!header.LoadFromBytes(ANewMeta, 0, ANewMeta.size()) || header.Name() != "meta" || header.SizeToEnd() ||
         qint64(header.Size()) != ANewMeta.size() || quint64(ANewMeta.size()) > kMax32 - TM4AAtom::kHeaderSize)
-        failWrite(AFilename, QStringLiteral("the new metadata is not one whole meta atom"));
+        rewriteOf(AFilename).FailWrite(QStringLiteral("the new metadata is not one whole meta atom"));
     QFile source(AFilename);
     TM4AFile file;
     file.LoadForRewrite(source, AFilename);
