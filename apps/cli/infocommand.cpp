@@ -447,6 +447,7 @@ QString describeAsText(const QJsonObject &AInfo)
     field("Channel mode", "channelMode");
     field("Bits/sample", "bitsPerSample");
     field("VBR", "isVBR");
+    field("Protected", "isProtected");
     field("File size", "fileSize", " bytes");
     field("Audio start", "audioStart");
     field("Audio end", "audioEnd");

@@ -42,6 +42,7 @@ TEST(ResultTags, TheTargetsExtensionChoosesTheWriter)
         {"track.CDA", false, true, false, ""},
         {"joined.wav", false, false, false, "Tags not written"},
         {"joined.flac", false, false, false, "Cannot read the comments"}, // MP3 bytes: no FLAC stream
+        {"joined.wma", false, false, false, "Cannot read the ASF header"}, // nor an ASF header
         {"joined.WV", false, true, true, ""},
         {"joined.mp3", true, true, true, ""}, // MP3 with APEv2 tags goes the APEv2 way
         {"missing.mp3", false, false, false, "Could not apply tags to file: "},
@@ -104,7 +105,7 @@ TEST(ResultTags, EveryExtensionHasItsTagFormat)
         {"a.m4p", false, "Could not apply tags to file"},
         {"a.wav", false, "writing WAV tags"},
         {"a.wave", false, "writing WAV tags"},
-        {"a.wma", false, "writing ASF tags"},
+        {"a.wma", false, "Could not apply tags to file"},
         {"a.aac", false, "Could not apply tags to file"},
         {"a.mpc", false, "Could not apply tags to file"},
         {"a.mp+", false, "Could not apply tags to file"},
