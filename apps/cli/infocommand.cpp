@@ -35,6 +35,7 @@
 #include "audiofile/vorbis/vexaaudiofilevorbiscommenttag.h"
 #include "audiofile/vorbis/vexavorbiscommentfield.h"
 #include "audiofile/vorbis/vorbiscommenttagiterator.h"
+#include "audiofile/wav/vexawavtag.h"
 #include "core/fileguards.h"
 #include "core/format.h"
 
@@ -272,6 +273,18 @@ QJsonObject wmaBlock(const TVexaAudioFileASFTag &ATag)
     return block;
 }
 
+// The INFO items in list order.
+QJsonObject wavBlock(const TVexaWavTag &ATag)
+{
+    QJsonObject block = tagBlock(ATag);
+    QJsonArray frames;
+    for (const TVexaAbstractTagField *field : ATag.TagList())
+        if (const auto *item = dynamic_cast<const TVexaWAVCommentField *>(field); item && item->Exists())
+            frames.append(frame(item->Key(), item->Content()));
+    block[QStringLiteral("frames")] = frames;
+    return block;
+}
+
 // The non-empty tag properties of a loaded file, by property name.
 QJsonObject tagProperties(const TVexaAudioFile &AAudio)
 {
@@ -394,6 +407,9 @@ bool describe(const QString &AFilename, QJsonObject &AInfo, QString &AError)
             break;
         case tkASF:
             tags[tag->Name()] = wmaBlock(*audio.ASFTag());
+            break;
+        case tkWAV:
+            tags[tag->Name()] = wavBlock(*audio.WAVTag());
             break;
         default:
             tags[tag->Name()] = tagBlock(*tag);

@@ -21,8 +21,6 @@ public:
     // the container keeps it. A reader that found none leaves the tag empty (the base).
     virtual void LoadOwnTag(TVexaAbstractTagClass &ATag, QIODevice &AStream);
     virtual bool GetIsVBR() const = 0;
-    // A stand-in for a reader not built yet: it recognises nothing.
-    virtual bool IsPending() const { return false; }
     virtual QString GetFileType() const = 0;
 
     bool IsVBR() const { return GetIsVBR(); }

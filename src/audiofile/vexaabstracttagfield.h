@@ -15,6 +15,9 @@ public:
 
     virtual bool GetExists() const { return FExists; }
     virtual void Clear() {}
+    // Whether a writer that rebuilds the tag from the canonical values keeps
+    // this field (one the values have no place for).
+    virtual bool IsCopyNeeded() const { return false; }
     virtual qint64 GetFrameSize() const { return 0; }
     // Readers return false instead of throwing when the stream ends early.
     virtual bool LoadFromStream(QIODevice &AStream, bool AUnsynchronization);

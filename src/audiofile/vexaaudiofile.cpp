@@ -12,13 +12,16 @@
 #include "id3v2/vexaid3v2attachedpicturefield.h"
 #include "id3v2/vexaid3v2commentfield.h"
 #include "lyrics3/vexalyrics3v2tag.h"
+#include "monkey/vexaaudiofilemonkeyfile.h"
 #include "mp4/m4afile.h"
 #include "mp4/m4atag.h"
+#include "mpc/vexaaudiofilempcfile.h"
 #include "mpeg/vexaaudiofilempegfile.h"
 #include "vexaaudiofilehelper.h"
 #include "vexaaudiofileunknownfile.h"
 #include "vexafiletypetable.h"
 #include "vorbis/vexaaudiofilevorbiscommenttag.h"
+#include "wav/vexawavfile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -191,6 +194,12 @@ TVexaAudioFile::TLoadResult TVexaAudioFile::Load(const QString &AFilename, bool 
     }
 
     LoadTrailingTags(file, ASkipID3v1);
+    // Musepack and Monkey's Audio count their bitrate over the bytes between the tags.
+    const auto tagSize = [this](TVexaTagKind AKind) { return Tag(AKind)->Exists() ? Tag(AKind)->Size() : 0; };
+    if (auto *mpc = dynamic_cast<TVexaAudioFileMPCFile *>(reader))
+        mpc->RecalcualteBitrate(audioStart, tagSize(tkAPEv2), tagSize(tkID3v1));
+    else if (auto *monkey = dynamic_cast<TVexaAudioFileMonkeyFile *>(reader))
+        monkey->RecalcualteBitrate(audioStart, tagSize(tkAPEv2), tagSize(tkID3v1));
     return lrLoaded;
 }
 
@@ -793,7 +802,7 @@ void TVexaAudioFile::ClearTags(const QString &AFilename, bool AID3v2, bool AID3v
     case TVexaFileTypeTable::trOwnTag:
         // Removed by the writer of the container's own tag; the type alone
         // decides. MP4: the meta atom becomes a free atom; WMA: the metadata
-        // attributes go.
+        // attributes go; WAV: the INFO list goes.
         if (row.Tags.Contains(tkM4A)) {
             const TWriteAccess access(*this, AFilename);
             TM4AFile::FreeMetaAtom(AFilename);
@@ -802,6 +811,11 @@ void TVexaAudioFile::ClearTags(const QString &AFilename, bool AID3v2, bool AID3v
         if (row.Tags.Contains(tkASF)) {
             const TWriteAccess access(*this, AFilename);
             TWMAManagerManaged::ClearAllTags(AFilename);
+            return;
+        }
+        if (row.Tags.Contains(tkWAV)) {
+            const TWriteAccess access(*this, AFilename);
+            TVexaWAVFile::DeleteTag(AFilename, true);
             return;
         }
         break;

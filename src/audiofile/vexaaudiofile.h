@@ -27,6 +27,8 @@ class TVexaAPEv2Tag;
 class TVexaLyrics3v2Tag;
 class TVexaAudioFileVorbisCommentTag;
 class TM4ATag;
+class TVexaWavTag;
+class TVexaAbstractTagField;
 class TVexaAudioFileASFTag;
 
 class TVexaAudioFile
@@ -61,12 +63,8 @@ public:
     TVexaAudioFileMPEGFile *MPEGObject() const;
     bool IsUnknownFile() const { return FUnknownAnswered; }
     // Whether the loaded file's type has a reader that can recognise its audio
-    // (false for types whose reader is not built yet).
-    bool CanRecogniseAudio() const
-    {
-        const TVexaAbstractFile *reader = Reader(FActiveFileType);
-        return reader && !reader->IsPending();
-    }
+    // (false for types without one: caches, unknown extensions).
+    bool CanRecogniseAudio() const { return Reader(FActiveFileType) != nullptr; }
     // A WMA file whose attributes say its content is protected.
     bool IsProtectedFile() const;
 
@@ -112,6 +110,7 @@ public:
     TVexaLyrics3v2Tag *Lyrics3v2Tag() const;
     TVexaAudioFileVorbisCommentTag *VorbisTag() const;
     TM4ATag *M4ATag() const;
+    TVexaWavTag *WAVTag() const;
     TVexaAudioFileASFTag *ASFTag() const;
     TAbstractTagIterator *ID3v1Iterator() const;
     TAbstractTagIterator *ID3v2Iterator() const;
@@ -219,6 +218,12 @@ public:
     // stay right whether the meta atom fits its old room or moves what
     // follows. A missing ID3v2 cache drops the known items. Throws
     // EVexaAudioFile; the file is then unchanged.
+    // Puts the INFO list made from the ID3v2 cache file into a WAV file: the
+    // items the values have no place for stay (all of them with
+    // ACopyOriginalFields), the others take the values. Every chunk but the
+    // INFO list stays as it is. Throws EVexaAudioFile; the file is then unchanged.
+    void WriteTagToWAVFileFromID3v2Tag(const QString &AFilename, const QString &AID3v2CacheName,
+                                       bool ACopyOriginalFields);
     void WriteM4ATagToFileFromID3v2Tag(const QString &AFilename, const QString &AID3v2CacheName,
                                        bool ACopyOriginalFields);
     // Puts the attributes made from the ID3v2 cache file into a WMA file: each
@@ -427,6 +432,12 @@ private:
     // type becomes aftID3v2Cache, the other tags stay, so that values the cache
     // lacks still come from them.
     void LoadID3v2CacheOver(const QString &AFilename);
+    // The first step of the tag writers that rebuild a key/value tag: the
+    // fields of the file's own tag that stay go to ACarry — every one with
+    // ACopyOriginalFields, else those the values have no place for
+    // (IsCopyNeeded).
+    static void CarryOwnFields(const TVexaAbstractTagClass &AOwn, bool ACopyOriginalFields,
+                               const std::function<void(const TVexaAbstractTagField &)> &ACarry);
     // Steps of the Vorbis comment writers: the new tag made from the model
     // over what the file keeps, and its writing into either container.
     static void BuildVorbisTag(const QString &AFilename, const QString &AID3v2CacheName, bool ACopyOriginalFields,

@@ -27,13 +27,8 @@ void TVexaAudioFile::WriteAPETagToFileFromID3v2Tag(const QString &AFilename, con
     // The items of the file that stay: those the model has no place for, or
     // every one when the original fields are copied. Pictures stay as pictures.
     TVexaAPEv2Tag T;
-    for (const TVexaAbstractTagField *field : W.APEv2Tag()->TagList()) {
-        const auto *text = dynamic_cast<const TVexaAPE2TextField *>(field);
-        const bool carried =
-            dynamic_cast<const TVexaAPE2ImageField *>(field) || ACopyOriginalFields || (text && text->IsCopyNeeded());
-        if (field->Exists() && carried)
-            T.PutCopyOf(*field);
-    }
+    CarryOwnFields(*W.APEv2Tag(), ACopyOriginalFields,
+                   [&T](const TVexaAbstractTagField &AField) { T.PutCopyOf(AField); });
     if (!ACopyOriginalFields) {
         W.ID3v1Tag()->Clear();
         W.ID3v2Tag()->Clear();

@@ -134,45 +134,41 @@ void TVexaAudioFile::SetDate(TVexaTagProperty AProperty, const TVexaAudioFileDat
     }
 
 NIMBAL_TEXT_PROPERTY(Title)
-NIMBAL_TEXT_PROPERTY(Artist) NIMBAL_TEXT_PROPERTY(Album) NIMBAL_TEXT_PROPERTY(Comment) NIMBAL_TEXT_PROPERTY(Genre)
-    NIMBAL_TEXT_PROPERTY(Lyrics) NIMBAL_TEXT_PROPERTY(SubTitle) NIMBAL_TEXT_PROPERTY(AlbumArtist) NIMBAL_TEXT_PROPERTY(
-        MultipleArtists) NIMBAL_TEXT_PROPERTY(Remix) NIMBAL_TEXT_PROPERTY(AlbumArtistSortOrder)
-        NIMBAL_TEXT_PROPERTY(AlbumSortOrder) NIMBAL_TEXT_PROPERTY(ArtistSortOrder) NIMBAL_TEXT_PROPERTY(TitleSortOrder)
-            NIMBAL_TEXT_PROPERTY(BandOrchestra) NIMBAL_TEXT_PROPERTY(Biography) NIMBAL_TEXT_PROPERTY(
-                BPM) NIMBAL_TEXT_PROPERTY(Composer) NIMBAL_TEXT_PROPERTY(Conductor) NIMBAL_TEXT_PROPERTY(Copyright)
-                NIMBAL_TEXT_PROPERTY(EncodedBy) NIMBAL_TEXT_PROPERTY(Lyricist) NIMBAL_TEXT_PROPERTY(Mood)
-                    NIMBAL_TEXT_PROPERTY(OriginalFilename) NIMBAL_TEXT_PROPERTY(Preference) NIMBAL_TEXT_PROPERTY(
-                        Situation) NIMBAL_TEXT_PROPERTY(Tempo) NIMBAL_TEXT_PROPERTY(Publisher)
-                        NIMBAL_TEXT_PROPERTY(Studio) NIMBAL_TEXT_PROPERTY(OriginalTitle) NIMBAL_TEXT_PROPERTY(
-                            OriginalArtist) NIMBAL_TEXT_PROPERTY(OriginalLyricist) NIMBAL_TEXT_PROPERTY(ArtistURL)
-                            NIMBAL_TEXT_PROPERTY(AudioFileURL) NIMBAL_TEXT_PROPERTY(CommercialURL) NIMBAL_TEXT_PROPERTY(
-                                RadioStationURL) NIMBAL_TEXT_PROPERTY(PublisherURL) NIMBAL_TEXT_PROPERTY(Language)
-                                NIMBAL_TEXT_PROPERTY(PartOfSeries) NIMBAL_TEXT_PROPERTY(Subtracks) NIMBAL_TEXT_PROPERTY(
-                                    AlbumSubtitle) NIMBAL_TEXT_PROPERTY(Media) NIMBAL_TEXT_PROPERTY(SoftwareSettings)
-                                    NIMBAL_TEXT_PROPERTY(ContentGroupDescription) NIMBAL_TEXT_PROPERTY(TIPL)
-                                        NIMBAL_TEXT_PROPERTY(TMCL) NIMBAL_TEXT_PROPERTY(Owner) NIMBAL_TEXT_PROPERTY(
-                                            ProducedNotice) NIMBAL_TEXT_PROPERTY(CatalogNumber)
-                                            NIMBAL_TEXT_PROPERTY(InitialKey) NIMBAL_TEXT_PROPERTY(ISRC)
-                                                NIMBAL_TEXT_PROPERTY(PUID) NIMBAL_TEXT_PROPERTY(AlbumID)
-                                                    NIMBAL_TEXT_PROPERTY(CustomTagField1) NIMBAL_TEXT_PROPERTY(
-                                                        CustomTagField2) NIMBAL_TEXT_PROPERTY(CustomTagField3)
-                                                        NIMBAL_TEXT_PROPERTY(CustomTagField4) NIMBAL_TEXT_PROPERTY(
-                                                            CustomTagField5) NIMBAL_NUMBER_PROPERTY(CurrentTrack)
-                                                            NIMBAL_NUMBER_PROPERTY(TotalTrack) NIMBAL_NUMBER_PROPERTY(
-                                                                CurrentCD) NIMBAL_NUMBER_PROPERTY(TotalCD)
-                                                                NIMBAL_NUMBER_PROPERTY(Rating)
-                                                                    NIMBAL_NUMBER_PROPERTY(Obscure)
-                                                                        NIMBAL_DATE_PROPERTY(RecordingDate)
-                                                                            NIMBAL_DATE_PROPERTY(OriginalRecordingDate)
-                                                                                NIMBAL_DATE_PROPERTY(ReleaseDate)
-                                                                                    NIMBAL_DATE_PROPERTY(TaggingTime)
+NIMBAL_TEXT_PROPERTY(Artist)
+NIMBAL_TEXT_PROPERTY(Album) NIMBAL_TEXT_PROPERTY(Comment) NIMBAL_TEXT_PROPERTY(Genre) NIMBAL_TEXT_PROPERTY(
+    Lyrics) NIMBAL_TEXT_PROPERTY(SubTitle) NIMBAL_TEXT_PROPERTY(AlbumArtist) NIMBAL_TEXT_PROPERTY(MultipleArtists)
+    NIMBAL_TEXT_PROPERTY(Remix) NIMBAL_TEXT_PROPERTY(AlbumArtistSortOrder) NIMBAL_TEXT_PROPERTY(
+        AlbumSortOrder) NIMBAL_TEXT_PROPERTY(ArtistSortOrder) NIMBAL_TEXT_PROPERTY(TitleSortOrder)
+        NIMBAL_TEXT_PROPERTY(BandOrchestra) NIMBAL_TEXT_PROPERTY(Biography) NIMBAL_TEXT_PROPERTY(
+            BPM) NIMBAL_TEXT_PROPERTY(Composer) NIMBAL_TEXT_PROPERTY(Conductor) NIMBAL_TEXT_PROPERTY(Copyright)
+            NIMBAL_TEXT_PROPERTY(EncodedBy) NIMBAL_TEXT_PROPERTY(Lyricist) NIMBAL_TEXT_PROPERTY(
+                Mood) NIMBAL_TEXT_PROPERTY(OriginalFilename) NIMBAL_TEXT_PROPERTY(Preference)
+                NIMBAL_TEXT_PROPERTY(Situation) NIMBAL_TEXT_PROPERTY(Tempo) NIMBAL_TEXT_PROPERTY(
+                    Publisher) NIMBAL_TEXT_PROPERTY(Studio) NIMBAL_TEXT_PROPERTY(OriginalTitle)
+                    NIMBAL_TEXT_PROPERTY(OriginalArtist) NIMBAL_TEXT_PROPERTY(OriginalLyricist) NIMBAL_TEXT_PROPERTY(
+                        ArtistURL) NIMBAL_TEXT_PROPERTY(AudioFileURL) NIMBAL_TEXT_PROPERTY(CommercialURL)
+                        NIMBAL_TEXT_PROPERTY(RadioStationURL) NIMBAL_TEXT_PROPERTY(PublisherURL) NIMBAL_TEXT_PROPERTY(
+                            Language) NIMBAL_TEXT_PROPERTY(PartOfSeries) NIMBAL_TEXT_PROPERTY(Subtracks)
+                            NIMBAL_TEXT_PROPERTY(AlbumSubtitle) NIMBAL_TEXT_PROPERTY(Media) NIMBAL_TEXT_PROPERTY(
+                                SoftwareSettings) NIMBAL_TEXT_PROPERTY(ContentGroupDescription)
+                                NIMBAL_TEXT_PROPERTY(TIPL) NIMBAL_TEXT_PROPERTY(TMCL) NIMBAL_TEXT_PROPERTY(
+                                    Owner) NIMBAL_TEXT_PROPERTY(ProducedNotice) NIMBAL_TEXT_PROPERTY(CatalogNumber)
+                                    NIMBAL_TEXT_PROPERTY(InitialKey) NIMBAL_TEXT_PROPERTY(ISRC) NIMBAL_TEXT_PROPERTY(
+                                        PUID) NIMBAL_TEXT_PROPERTY(AlbumID) NIMBAL_TEXT_PROPERTY(CustomTagField1)
+                                        NIMBAL_TEXT_PROPERTY(CustomTagField2) NIMBAL_TEXT_PROPERTY(CustomTagField3)
+                                            NIMBAL_TEXT_PROPERTY(CustomTagField4) NIMBAL_TEXT_PROPERTY(CustomTagField5)
+                                                NIMBAL_NUMBER_PROPERTY(CurrentTrack) NIMBAL_NUMBER_PROPERTY(TotalTrack)
+                                                    NIMBAL_NUMBER_PROPERTY(CurrentCD) NIMBAL_NUMBER_PROPERTY(TotalCD)
+                                                        NIMBAL_NUMBER_PROPERTY(Rating) NIMBAL_NUMBER_PROPERTY(Obscure)
+                                                            NIMBAL_DATE_PROPERTY(RecordingDate) NIMBAL_DATE_PROPERTY(
+                                                                OriginalRecordingDate) NIMBAL_DATE_PROPERTY(ReleaseDate)
+                                                                NIMBAL_DATE_PROPERTY(TaggingTime)
 
 #undef NIMBAL_TEXT_PROPERTY
 #undef NIMBAL_NUMBER_PROPERTY
 #undef NIMBAL_DATE_PROPERTY
 
-                                                                                        TReleaseType
-    TVexaAudioFile::GetReleaseType() const
+                                                                    TReleaseType TVexaAudioFile::GetReleaseType() const
 {
     return TReleaseType(GetNumber(tpReleaseType));
 }

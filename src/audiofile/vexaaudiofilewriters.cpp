@@ -32,6 +32,14 @@ void TVexaAudioFile::LoadID3v2CacheOver(const QString &AFilename)
     FActiveFileType = aftID3v2Cache;
 }
 
+void TVexaAudioFile::CarryOwnFields(const TVexaAbstractTagClass &AOwn, bool ACopyOriginalFields,
+                                    const std::function<void(const TVexaAbstractTagField &)> &ACarry)
+{
+    for (const TVexaAbstractTagField *field : AOwn.TagList())
+        if (field->Exists() && (ACopyOriginalFields || field->IsCopyNeeded()))
+            ACarry(*field);
+}
+
 void TVexaAudioFile::ForEachWrittenValue(TVexaTagKind AKind, bool ACopyOriginalFields, bool AZeroIsEmpty,
                                          const TWrittenValue &AWrite) const
 {

@@ -1,12 +1,16 @@
 #include "vexafiletypetable.h"
 
+#include "aac/vexaaacfile.h"
 #include "asf/vexaaudiofilewmafile.h"
 #include "flac/vexaaudiofileflacfile.h"
+#include "monkey/vexaaudiofilemonkeyfile.h"
 #include "mp4/m4afile.h"
+#include "mpc/vexaaudiofilempcfile.h"
 #include "mpeg/vexaaudiofilempegfile.h"
 #include "ogg/vexaaudiofileoggvorbisfile.h"
-#include "vexaaudiofilependingfile.h"
 #include "vexaclasshelper.h"
+#include "wav/vexawavfile.h"
+#include "wavpack/vexaaudiofilewavepackfile.h"
 
 namespace {
 
@@ -17,17 +21,6 @@ std::unique_ptr<TVexaAbstractFile> make()
 {
     return std::make_unique<T>();
 }
-
-// The containers whose reader is not built yet, by their reader's label.
-template <const char *Label>
-std::unique_ptr<TVexaAbstractFile> pending()
-{
-    return std::make_unique<TVexaAudioFilePendingFile>(QString::fromLatin1(Label));
-}
-constexpr char kMPC[] = "MPC";
-constexpr char kAPE[] = "APE";
-constexpr char kAAC[] = "AAC";
-constexpr char kWAV[] = "WAV";
 
 // A plain audio stream between ID3v2 in front and APEv2, Lyrics3v2 and ID3v1 behind:
 // APEv2 and ID3v2 (in the user's order) come first, then Lyrics3v2 and ID3v1 by key.
@@ -78,7 +71,7 @@ constexpr R::TRow kRows[] = {
     // Musepack texts come from APEv2 and ID3v1 only, its numbers and dates like MPEG's.
     {.Type = aftMPEGPlus,
      .Extensions = {".MPC", ".MP+"},
-     .MakeReader = pending<kMPC>,
+     .MakeReader = make<TVexaAudioFileMPCFile>,
      .LeadingID3v2 = R::liSkip,
      .Tags = {tkID3v1, tkAPEv2},
      .PresentTagBits = kID3Bits,
@@ -98,7 +91,7 @@ constexpr R::TRow kRows[] = {
     // Monkey's Audio and WavPack read a leading ID3v2 tag but do not keep one.
     {.Type = aftMonkey,
      .Extensions = {".APE"},
-     .MakeReader = pending<kAPE>,
+     .MakeReader = make<TVexaAudioFileMonkeyFile>,
      .LeadingID3v2 = R::liRead,
      .Tags = {tkID3v1, tkAPEv2},
      .PresentTagBits = kID3Bits,
@@ -108,7 +101,8 @@ constexpr R::TRow kRows[] = {
      .Dates = kStreamDates},
     {.Type = aftAAC,
      .Extensions = {".AAC"},
-     .MakeReader = pending<kAAC>,
+     .MakeReader = make<TVexaAACFile>,
+     .LeadingID3v2 = R::liSkip,
      .Tags = {tkID3v1, tkAPEv2},
      .PresentTagBits = kID3Bits,
      .Removal = R::trRewrite,
@@ -147,7 +141,7 @@ constexpr R::TRow kRows[] = {
     {.Type = aftCustomMedia, .PresentTagBits = kID3Bits, .Numbers = kStreamNumbers, .Dates = kStreamDates},
     {.Type = aftWAVE,
      .Extensions = {".WAV", ".WAVE"},
-     .MakeReader = pending<kWAV>,
+     .MakeReader = make<TVexaWAVFile>,
      .Tags = {tkWAV},
      .PresentTagBits = kID3Bits,
      .Removal = R::trOwnTag,
@@ -156,7 +150,7 @@ constexpr R::TRow kRows[] = {
      .Dates = only(tkWAV)},
     {.Type = aftWavePack,
      .Extensions = {".WV", ".WVC"},
-     .MakeReader = pending<kAPE>,
+     .MakeReader = make<TVexaAudioFileWavePackFile>,
      .LeadingID3v2 = R::liRead,
      .Tags = {tkID3v1, tkAPEv2},
      .PresentTagBits = kID3Bits,

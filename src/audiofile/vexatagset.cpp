@@ -6,8 +6,8 @@
 #include "id3v2/vexaaudiofileid3v2tagclass.h"
 #include "lyrics3/vexalyrics3v2tag.h"
 #include "mp4/m4atag.h"
-#include "vexapendingtag.h"
 #include "vorbis/vexaaudiofilevorbiscommenttag.h"
+#include "wav/vexawavtag.h"
 
 namespace {
 
@@ -15,13 +15,6 @@ template <typename T>
 std::unique_ptr<TVexaAbstractTagClass> make()
 {
     return std::make_unique<T>();
-}
-
-// The formats whose tag class is not built yet.
-template <TVexaTagKind Kind>
-std::unique_ptr<TVexaAbstractTagClass> pending()
-{
-    return std::make_unique<TVexaPendingTag>(Kind);
 }
 
 using S = TVexaTagSet;
@@ -36,7 +29,7 @@ constexpr std::array<S::TKindRow, kTagKindCount> kKinds = {{
     {tkLyrics3v2, "Lyrics3v2", S::plTrailing, &C::Lyrics3v2, S::cwTagExists, make<TVexaLyrics3v2Tag>},
     {tkASF, "WMA", S::plContainer, &C::WMA, S::cwReaderRecognised, make<TVexaAudioFileASFTag>},
     {tkM4A, "M4A", S::plContainer, &C::M4A, S::cwReaderRecognised, make<TM4ATag>},
-    {tkWAV, "WAV", S::plContainer, &C::WAV, S::cwReaderRecognised, pending<tkWAV>},
+    {tkWAV, "WAV", S::plContainer, &C::WAV, S::cwReaderRecognised, make<TVexaWavTag>},
 }};
 
 static_assert(RowsFollowEnumeration(kKinds, &S::TKindRow::Kind, kTagKindCount),

@@ -46,25 +46,6 @@ TTagTarget TargetOf(const QString &AFilename, bool AUseAPE2AndID3v2)
     return target;
 }
 
-QString TargetName(TTagTarget ATarget)
-{
-    switch (ATarget) {
-    case TTagTarget::VorbisOgg:
-    case TTagTarget::VorbisFLAC:
-        return QStringLiteral("Vorbis comment");
-    case TTagTarget::M4A:
-        return QStringLiteral("MP4");
-    case TTagTarget::WAV:
-        return QStringLiteral("WAV");
-    case TTagTarget::APE:
-        return QStringLiteral("APEv2");
-    case TTagTarget::ASF:
-        return QStringLiteral("ASF");
-    default:
-        return QString();
-    }
-}
-
 void Report(const QString &AText, QStringList *AErrorList)
 {
     if (AErrorList)
@@ -95,19 +76,12 @@ bool TThrededTagUpdateManager::ApplyCachedTags(const QString &AFilename, const Q
         RemoveCaches({&AID3v2CacheFile, &AID3v1CacheFile, &ALyrics3CacheFile});
         return true;
     }
-    if (target == TTagTarget::WAV) {
-        // The cache files are of no use without a writer for this format.
-        RemoveCaches({&AID3v2CacheFile, &AID3v1CacheFile, &ALyrics3CacheFile});
-        Report(Format(QStringLiteral("Tags not written: %s (writing %s tags is not supported yet)"),
-                      {AFilename, TargetName(target)}),
-               AErrorList);
-        return false;
-    }
     const QString writer = target == TTagTarget::APE          ? QStringLiteral("WriteAPETagToFileFromID3v2Tag")
                            : target == TTagTarget::VorbisOgg  ? QStringLiteral("WriteVorbisTagToOGGFileFromID3v2Tag")
                            : target == TTagTarget::VorbisFLAC ? QStringLiteral("WriteVorbisTagToFLACFileFromID3v2Tag")
                            : target == TTagTarget::M4A        ? QStringLiteral("WriteM4ATagToFileFromID3v2Tag")
                            : target == TTagTarget::ASF        ? QStringLiteral("WriteASFTagToWMAFileFromID3v2Tag")
+                           : target == TTagTarget::WAV        ? QStringLiteral("WriteTagToWAVFileFromID3v2Tag")
                                                               : QStringLiteral("ApplyID3AndLyricsTagsToMPEGFile");
     // The APEv2 writer saves its new tag beside the ID3v2 cache.
     const QFileInfo id3v2Cache(AID3v2CacheFile.isEmpty() ? TPlixGlobal::GetUniqueID32Filename() : AID3v2CacheFile);
@@ -130,6 +104,8 @@ bool TThrededTagUpdateManager::ApplyCachedTags(const QString &AFilename, const Q
             file.WriteVorbisTagToFLACFileFromID3v2Tag(AFilename, AID3v2CacheFile, ACopyOriginalTags);
         } else if (target == TTagTarget::M4A) {
             file.WriteM4ATagToFileFromID3v2Tag(AFilename, AID3v2CacheFile, ACopyOriginalTags);
+        } else if (target == TTagTarget::WAV) {
+            file.WriteTagToWAVFileFromID3v2Tag(AFilename, AID3v2CacheFile, ACopyOriginalTags);
         } else if (target == TTagTarget::ASF) {
             file.WriteASFTagToWMAFileFromID3v2Tag(AFilename, AID3v2CacheFile, TPlixGlobal::GetTempPath());
         } else {

@@ -43,7 +43,7 @@ public:
     // The key of a picture type 0..20; empty for any other.
     static QByteArray PictureTypeKey(int AType);
 
-    bool IsCopyNeeded() const { return true; }
+    bool IsCopyNeeded() const override { return true; }
     QString ImageDescription() const { return FImageDescription; }
     void SetImageDescription(const QString &AValue) { FImageDescription = AValue; }
     quint32 PictureSize() const { return FPictureSize; }

@@ -28,7 +28,7 @@ public:
     TVexaAPE2TextField *Clone() const;
     // Whether a tag written from the ID3v2 model must carry the item over: the
     // model has no place for it (replay gain, unknown keys, a few special ones).
-    bool IsCopyNeeded() const;
+    bool IsCopyNeeded() const override;
     bool IsImage() const { return FIsImage; }
     void SetIsImage(bool AValue) { FIsImage = AValue; }
     qint32 TagLength() const { return FTagLength; }

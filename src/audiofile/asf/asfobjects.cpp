@@ -42,50 +42,6 @@ QByteArray GuidBytes(const char *AText)
     return guid;
 }
 
-std::optional<quint16> TByteReader::U16()
-{
-    if (Left() < 2)
-        return std::nullopt;
-    const quint16 value = qFromLittleEndian<quint16>(FBytes.constData() + FPos);
-    FPos += 2;
-    return value;
-}
-
-std::optional<quint32> TByteReader::U32()
-{
-    if (Left() < 4)
-        return std::nullopt;
-    const quint32 value = qFromLittleEndian<quint32>(FBytes.constData() + FPos);
-    FPos += 4;
-    return value;
-}
-
-std::optional<quint64> TByteReader::U64()
-{
-    if (Left() < 8)
-        return std::nullopt;
-    const quint64 value = qFromLittleEndian<quint64>(FBytes.constData() + FPos);
-    FPos += 8;
-    return value;
-}
-
-std::optional<QByteArray> TByteReader::Bytes(qsizetype ACount)
-{
-    if (ACount < 0 || Left() < ACount)
-        return std::nullopt;
-    const QByteArray bytes = FBytes.mid(FPos, ACount);
-    FPos += ACount;
-    return bytes;
-}
-
-bool TByteReader::Skip(qsizetype ACount)
-{
-    if (ACount < 0 || Left() < ACount)
-        return false;
-    FPos += ACount;
-    return true;
-}
-
 bool ReadHeaderObject(QIODevice &ADevice, qint64 AMaxSize, TASFHeaderFrame &AFrame, QByteArray &ABytes)
 {
     AFrame = {};
@@ -108,27 +64,6 @@ bool ReadHeaderObject(QIODevice &ADevice, qint64 AMaxSize, TASFHeaderFrame &AFra
     if (want > kHeaderObjectSize)
         ABytes += ADevice.read(want - kHeaderObjectSize);
     return true;
-}
-
-QByteArray LE16(quint16 AValue)
-{
-    QByteArray bytes(2, '\0');
-    qToLittleEndian(AValue, bytes.data());
-    return bytes;
-}
-
-QByteArray LE32(quint32 AValue)
-{
-    QByteArray bytes(4, '\0');
-    qToLittleEndian(AValue, bytes.data());
-    return bytes;
-}
-
-QByteArray LE64(quint64 AValue)
-{
-    QByteArray bytes(8, '\0');
-    qToLittleEndian(AValue, bytes.data());
-    return bytes;
 }
 
 QString Utf16Text(const QByteArray &ABytes)

@@ -2,6 +2,8 @@
 // The building blocks of an ASF header: object GUIDs, their text form, the
 // 24-byte object header and little-endian numbers read from a byte buffer
 // with bounds checks.
+#include "audiofile/lebytereader.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -52,28 +54,7 @@ struct TASFFrame {
     quint64 ObjectSize = 0;
 };
 
-// Reads little-endian values from a byte buffer; a read past the end gives
-// nothing and leaves the position where it was.
-class TByteReader
-{
-public:
-    explicit TByteReader(const QByteArray &ABytes, qsizetype AFrom = 0, qsizetype ATo = -1)
-        : FBytes(ABytes), FPos(AFrom), FEnd(ATo < 0 ? ABytes.size() : ATo)
-    {
-    }
-    qsizetype Pos() const { return FPos; }
-    qsizetype Left() const { return FEnd - FPos; }
-    std::optional<quint16> U16();
-    std::optional<quint32> U32();
-    std::optional<quint64> U64();
-    std::optional<QByteArray> Bytes(qsizetype ACount);
-    bool Skip(qsizetype ACount);
-
-private:
-    const QByteArray &FBytes;
-    qsizetype FPos;
-    qsizetype FEnd;
-};
+using TByteReader = TLEByteReader;
 
 // Reads the header object at the device's position 0: its frame and its
 // bytes (frame included; at most AMaxSize, cut where the device ends). False
@@ -86,10 +67,9 @@ bool ReadHeaderObject(QIODevice &ADevice, qint64 AMaxSize, TASFHeaderFrame &AFra
 template <typename TVisit>
 bool ForEachObject(const QByteArray &ABytes, qsizetype AFrom, qsizetype ATo, TVisit AVisit);
 
-// Little-endian bytes of a number.
-QByteArray LE16(quint16 AValue);
-QByteArray LE32(quint32 AValue);
-QByteArray LE64(quint64 AValue);
+using ::LE16;
+using ::LE32;
+using ::LE64;
 
 // UTF-16LE text up to its first NUL character (a trailing odd byte is dropped).
 QString Utf16Text(const QByteArray &ABytes);

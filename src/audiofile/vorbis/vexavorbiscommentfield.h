@@ -35,7 +35,7 @@ public:
     bool IsReplayGainField() const { return IsReplayGainKey(FKey); }
     // Whether a tag rewritten from the ID3v2 model must carry the comment over:
     // the model has no place for it.
-    bool IsCopyNeeded() const;
+    bool IsCopyNeeded() const override;
     bool ContainsOggS() const { return FContainsOggS; }
     qint32 TagLength() const { return FTagLength; }
     qint32 Flags() const { return FFlags; }
