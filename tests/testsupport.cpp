@@ -276,6 +276,35 @@ print(json.dumps({'tags': tags, 'length': f.info.length, 'sample_rate': f.info.s
     return run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path}).out;
 }
 
+QByteArray mutagenAsfView(const QString &path)
+{
+    const QString script = QStringLiteral(R"(
+import sys, json, hashlib, struct, uuid
+from mutagen.asf import ASF, ASFGUIDAttribute, ASFByteArrayAttribute
+f = ASF(sys.argv[1])
+def utf16z(data, pos):
+    end = pos
+    while end + 1 < len(data) and data[end:end + 2] != b'\0\0': end += 2
+    return data[pos:end].decode('utf-16-le'), end + 2
+def value(name, v):
+    if isinstance(v, ASFGUIDAttribute): return str(uuid.UUID(bytes_le=bytes(v.value))).upper()
+    if not isinstance(v, ASFByteArrayAttribute): return v.value
+    data = bytes(v.value)
+    if name == 'WM/Picture':
+        kind, length = struct.unpack_from('<BI', data)
+        mime, pos = utf16z(data, 5)
+        desc, pos = utf16z(data, pos)
+        data = data[pos:pos + length]
+        return {'type': kind, 'mime': mime, 'description': desc, 'size': len(data),
+                'sha1': hashlib.sha1(data).hexdigest()}
+    return {'size': len(data), 'sha1': hashlib.sha1(data).hexdigest()}
+attributes = [[k, type(v).__name__[3:-9], value(k, v), v.language, v.stream] for k, v in f.tags]
+print(json.dumps({'attributes': attributes, 'length': f.info.length, 'sample_rate': f.info.sample_rate,
+                  'bitrate': f.info.bitrate, 'channels': f.info.channels, 'codec_name': f.info.codec_name}))
+)");
+    return run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path}).out;
+}
+
 QByteArray atomicParsleyView(const QString &path)
 {
     // Atom "©nam" contains: text

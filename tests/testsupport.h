@@ -74,6 +74,15 @@ QByteArray mutagenVorbisView(const QString &path);
 // sample_rate and channels.
 QByteArray mutagenMp4View(const QString &path);
 
+// The ASF attributes of a file as mutagen reads them, as JSON: attributes (a
+// list in mutagen's order of [name, type, value, language, stream]; the type
+// as mutagen's class name without "ASF" and "Attribute" ("Unicode", "DWord",
+// "GUID", ...), GUIDs in upper-case text form, WM/Picture values as {type,
+// mime, description, size, sha1}, other binary values as {size, sha1};
+// language and stream null where the object holds none), length, sample_rate,
+// bitrate, channels and codec_name.
+QByteArray mutagenAsfView(const QString &path);
+
 // The items AtomicParsley -t lists, as a JSON object: the atom name
 // (freeform items as "----:mean:name") and the text it shows for it.
 QByteArray atomicParsleyView(const QString &path);

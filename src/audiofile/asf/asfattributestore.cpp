@@ -320,7 +320,9 @@ TASFAttributeObject TASFAttributeStore::Placement(const TASFAttribute &AAttribut
         AAttribute.Type != adtGUID && nameBytes <= kMax16 &&
         AAttribute.ValueFor(O::ExtendedContentDescription).size() <= kMax16)
         return O::ExtendedContentDescription;
-    if (AAttribute.Object == O::Metadata && AAttribute.Language == 0 && AAttribute.Type != adtGUID)
+    // The Metadata object holds values of a stream up to 64 KiB.
+    if (AAttribute.Object == O::Metadata && AAttribute.Language == 0 && AAttribute.Type != adtGUID &&
+        AAttribute.ValueFor(O::Metadata).size() <= kMax16)
         return O::Metadata;
     return O::MetadataLibrary;
 }

@@ -15,6 +15,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QIODevice;
 
 // The object an attribute is kept in.
@@ -73,6 +75,7 @@ public:
     const QList<TASFAttribute> &Attributes() const { return FAttributes; }
     // Removes every attribute of the name (ignoring case).
     void Remove(const QString &AName);
+    void RemoveIf(const std::function<bool(const TASFAttribute &)> &APredicate) { FAttributes.removeIf(APredicate); }
     // Every attribute of the name (ignoring case) is replaced by one string
     // attribute, kept where the first of them was (object, stream, language)
     // when it fits there; an empty text only removes.

@@ -48,7 +48,9 @@ void TASFPropertyReader::ReadFileProperties(TByteReader &AReader)
     const std::optional<quint32> bitrate = AReader.U32();
     if (!bitrate)
         return;
-    BitrateFull = *bitrate;
+    // A maximum of 0 says nothing: the codec description may have said it.
+    if (*bitrate != 0)
+        BitrateFull = *bitrate;
     // The play duration counts 100-nanosecond units, the preroll milliseconds;
     // a preroll longer than the play gives 0.
     const double seconds = double(*play) / 10000000.0 - double(*preroll) / 1000.0;
@@ -123,7 +125,7 @@ void TASFPropertyReader::ReadCodecDescription()
             bitrateKnown = true;
         } else if (SampleRate == 0 && part.contains(QLatin1String("khz"))) {
             const std::optional<double> khz = numberBefore(part, QStringLiteral("khz"));
-            const int whole = khz ? int(*khz) : -1;
+            const int whole = khz && *khz >= 0 && *khz < 1000 ? int(*khz) : -1;
             static const std::pair<int, quint32> kRates[] = {{8, 8000},   {11, 11025}, {12, 12000},
                                                              {16, 16000}, {22, 22050}, {24, 24000},
                                                              {32, 32000}, {44, 44100}, {48, 48000}};

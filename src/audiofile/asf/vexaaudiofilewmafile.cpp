@@ -42,9 +42,11 @@ void TVexaAudioFileWMAFile::LoadFromStream(QIODevice &AStream, const QString &AF
     // The size the header gives, unless the file is shorter (cut off).
     if (header.FileSize > 0 && header.FileSize <= quint64(FFileSize))
         FFileSize = qint64(header.FileSize);
-    FChannels = header.WMAChannelMode == wmacmMono     ? 1
+    // More than two channels are counted as they are.
+    FChannels = header.ChannelCount > 2                ? quint8(std::min<quint16>(header.ChannelCount, 255))
+                : header.WMAChannelMode == wmacmMono   ? 1
                 : header.WMAChannelMode == wmacmStereo ? 2
-                                                       : quint8(std::min<quint16>(header.ChannelCount, 255));
+                                                       : 0;
     FDuration = header.Duration;
     FSampleRate = header.SampleRate;
     FBitrate = header.Bitrate();

@@ -101,12 +101,12 @@ qint32 TVexaAudioFileWMAPropertyGetter::GetNumber(TVexaTagProperty AProperty) co
 TVexaAudioFileDateRecord TVexaAudioFileWMAPropertyGetter::GetDate(TVexaTagProperty AProperty) const
 {
     if (AProperty == tpReleaseDate) {
-        QString year = Text("Dunmo/ReleaseYear");
-        if (year.isEmpty())
-            year = TextOrNumber("WM/Year");
-        if (year == QLatin1String("0"))
-            year.clear();
-        return TVexaAudioFileHelper::ParseDate(year);
+        // "0" counts as no year.
+        const auto year = [](const QString &AText) { return AText == QLatin1String("0") ? QString() : AText; };
+        QString release = year(Text("Dunmo/ReleaseYear"));
+        if (release.isEmpty())
+            release = year(TextOrNumber("WM/Year"));
+        return TVexaAudioFileHelper::ParseDate(release);
     }
     const QByteArray key = TVexaTagPropertyTable::Key(AProperty, tkASF);
     if (key.isEmpty() || TVexaTagPropertyTable::Row(AProperty).Form != TVexaTagPropertyTable::vfDate)

@@ -8,6 +8,8 @@
 
 #include <QIODevice>
 
+#include <algorithm>
+
 using namespace ASF;
 
 namespace {
@@ -75,7 +77,9 @@ bool TWMAManagerManaged::Load(const TASFAttributeStore &AStore)
     FFirstPicture = -1;
     FFirstTXXX = -1;
     FAttributeList.clear();
+    FChanged.clear();
     FRemoved.clear();
+    FPicturesChanged = false;
     FDamage = AStore.Damage();
     for (const TASFAttribute &attribute : AStore.Attributes()) {
         auto item = std::make_unique<TWMAAttributeInternal>();
@@ -171,18 +175,17 @@ void TWMAManagerManaged::ClearAllTags(const QString &AFilename)
     if (!store.ReadFile(AFilename))
         throw EVexaAudioFile(Format(QStringLiteral("Cannot read the ASF header of %s"), {AFilename}));
     const qsizetype before = store.Attributes().size();
-    QStringList remove;
-    for (const TASFAttribute &attribute : store.Attributes())
-        if (attribute.Stream == 0 && !TechnicalNames().contains(attribute.Name.trimmed(), Qt::CaseInsensitive))
-            remove << attribute.Name;
-    for (const QString &name : std::as_const(remove))
-        store.Remove(name);
+    // The attributes of a stream and those describing the encoding stay.
+    store.RemoveIf([](const TASFAttribute &AAttribute) {
+        return AAttribute.Stream == 0 && !TechnicalNames().contains(AAttribute.Name.trimmed(), Qt::CaseInsensitive);
+    });
     if (store.Attributes().size() != before)
         store.Save(AFilename);
 }
 
 void TWMAManagerManaged::ClearAPIC()
 {
+    FPicturesChanged = true;
     std::erase_if(FAttributeList, [](const auto &AItem) { return AItem->Name == kPicture; });
     FFirstPicture = -1;
 }
@@ -197,6 +200,8 @@ TWMAAttributeInternal *TWMAManagerManaged::GetAttributeByName(const QString &ANa
 
 void TWMAManagerManaged::AddStringAttribute(const QString &AName, const QString &AContent)
 {
+    if (!FChanged.contains(AName, Qt::CaseInsensitive))
+        FChanged << AName;
     if (TWMAAttributeInternal *item = GetAttributeByName(AName)) {
         item->StringContent = AContent;
         return;
@@ -216,6 +221,8 @@ void TWMAManagerManaged::UpdateItem(const QString &AName, const QString &AConten
         if (!SameName(item->Name, AName))
             continue;
         // A value written as text is a string attribute, whatever it was.
+        if (!FChanged.contains(AName, Qt::CaseInsensitive))
+            FChanged << AName;
         item->DataType = adtString;
         item->StringContent = AContent;
         found = true;
@@ -236,6 +243,7 @@ void TWMAManagerManaged::RemoveAttribute(const QString &AName)
 
 void TWMAManagerManaged::AddPictureFromAPIC(const TVexaID3v2AttachedPictureField &APIC)
 {
+    FPicturesChanged = true;
     auto item = std::make_unique<TWMAAttributeInternal>();
     item->Name = kPicture;
     item->DataType = adtBinary;
@@ -253,23 +261,30 @@ void TWMAManagerManaged::ApplyChanges(const QString &AFilename) const
         throw EVexaAudioFile(Format(QStringLiteral("Cannot read the ASF header of %s"), {AFilename}));
     if (!store.Damage().isEmpty())
         throw EVexaAudioFile(Format(QStringLiteral("Cannot write WMA tags into %s: %s"), {AFilename, store.Damage()}));
-    for (const char *name : {"WM/Picture", "WM/Track", "WM/TrackNumber", "Dunmo/ReleaseYear"})
-        store.Remove(QString::fromLatin1(name));
+    store.Remove(QStringLiteral("WM/Track"));
     for (const char *name : {"Dunmo/Rating", "Dunmo/Obscure", "Dunmo/Quality", "Dunmo/ReleaseType"})
         if (!AttributeExists(QString::fromLatin1(name)))
             store.Remove(QString::fromLatin1(name));
     for (const QString &name : FRemoved)
         if (!AttributeExists(name))
             store.Remove(name);
-    for (const auto &item : FAttributeList) {
-        if (item->DataType == adtString) {
-            if (SameName(item->Name, QStringLiteral("WM/Track")))
-                store.Remove(item->Name);
-            else
-                store.SetString(item->Name, item->StringContent);
-        }
-        if (item->APIC && item->APIC->Exists())
-            store.Append(TASFAttribute::Binary(kPicture, BuildPicture(*item->APIC)));
+    // The names set, and those always written as listed.
+    QStringList written = FChanged;
+    for (const char *name : {"WM/TrackNumber", "Dunmo/ReleaseYear"})
+        if (!written.contains(QLatin1String(name), Qt::CaseInsensitive))
+            written << QString::fromLatin1(name);
+    for (const QString &name : std::as_const(written)) {
+        const auto item = std::find_if(FAttributeList.begin(), FAttributeList.end(), [&name](const auto &AItem) {
+            return AItem->DataType == adtString && SameName(AItem->Name, name);
+        });
+        if (item != FAttributeList.end())
+            store.SetString(name, (*item)->StringContent);
+    }
+    if (FPicturesChanged) {
+        store.Remove(kPicture);
+        for (const auto &item : FAttributeList)
+            if (item->APIC && item->APIC->Exists())
+                store.Append(TASFAttribute::Binary(kPicture, BuildPicture(*item->APIC)));
     }
     store.Save(AFilename);
 }

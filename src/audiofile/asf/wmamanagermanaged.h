@@ -78,9 +78,13 @@ public:
     void RemoveAttribute(const QString &AName);
     // Appends a picture attribute holding a copy of the picture.
     void AddPictureFromAPIC(const TVexaID3v2AttachedPictureField &APIC);
-    // Writes the list's string attributes and pictures into the named file;
-    // its other attributes stay. Throws EVexaAudioFile and leaves the file as
-    // it was when anything fails.
+    // Writes what was set, removed or added since the read into the named
+    // file: each name set as one string attribute, the removed names gone,
+    // the pictures replaced when they changed; the track number and release
+    // year as listed (a number is listed as its text), "WM/Track" removed.
+    // Every other attribute stays as it is, several values of one name, empty
+    // values and pictures we cannot read included. Throws EVexaAudioFile and
+    // leaves the file as it was when anything fails.
     void ApplyChanges(const QString &AFilename) const;
 
     int GetFirstPictureIndex() const { return GetNextPictureIndex(-1); }
@@ -109,6 +113,9 @@ private:
     int FFirstPicture = -1;
     int FFirstTXXX = -1;
     QString FDamage;
+    // Names set or removed, and whether the pictures were: only these reach the file.
+    QStringList FChanged;
     QStringList FRemoved;
+    bool FPicturesChanged = false;
     std::vector<std::unique_ptr<TWMAAttributeInternal>> FAttributeList;
 };
