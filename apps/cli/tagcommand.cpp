@@ -15,8 +15,8 @@
 namespace {
 // Tags go only into a file in which the library found audio of its type: not
 // into a text file or an empty file that merely ends in ".mp3" or ".flac".
-// Types whose reader is not built yet are taken as they are; a name of no type
-// we know (".oga", ".opus", …) is never given MPEG tags in front of its stream.
+// A name of no type we know (".oga", ".opus", …) is never given MPEG tags in
+// front of its stream.
 QString audioProblem(const QString &AFilename)
 {
     if (TVexaAudioFile::FileTypeFromName(AFilename) == aftUnknown)

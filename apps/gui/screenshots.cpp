@@ -141,7 +141,8 @@ int main(int argc, char **argv)
         TPlixSummaryForm summary;
         summary.SetResultFilename(gOutput + QStringLiteral("joined.wav"));
         summary.Populate(2, false, false, true,
-                         QStringLiteral("Tags not written: %1joined.wav (writing WAV tags is not supported yet)")
+                         QStringLiteral("Could not apply tags to file: %1joined.wav. Message: Not enough free space "
+                                        "to write %1joined.wav, Class: EVexaAudioFile")
                              .arg(gOutput));
         summary.show();
         save(&summary, QStringLiteral("summary-tags"));

@@ -195,7 +195,7 @@ TVexaAudioFile::TLoadResult TVexaAudioFile::Load(const QString &AFilename, bool 
 
     LoadTrailingTags(file, ASkipID3v1);
     // Musepack and Monkey's Audio count their bitrate over the bytes between the tags.
-    const auto tagSize = [this](TVexaTagKind AKind) { return Tag(AKind)->Exists() ? Tag(AKind)->Size() : 0; };
+    const auto tagSize = [this](TVexaTagKind AKind) { return Tag(AKind)->BytesInFile(); };
     if (auto *mpc = dynamic_cast<TVexaAudioFileMPCFile *>(reader))
         mpc->RecalcualteBitrate(audioStart, tagSize(tkAPEv2), tagSize(tkID3v1));
     else if (auto *monkey = dynamic_cast<TVexaAudioFileMonkeyFile *>(reader))

@@ -39,8 +39,8 @@ void TVexaAudioFile::WriteTagToWAVFileFromID3v2Tag(const QString &AFilename, con
     if (!ACopyOriginalFields)
         W.VorbisTag()->Clear();
 
-    // The values, by the WAV column of the property table; numbers are
-    // written as they are, 0 included.
+    // The values, by the WAV column of the property table. Numbers of 0 reach
+    // the tag as "0", which its number items do not write.
     W.ForEachWrittenValue(tkWAV, ACopyOriginalFields, false,
                           [&T, &W](TVexaTagProperty AProperty, const QByteArray &AKey, const QString &AValue) {
                               switch (AProperty) {

@@ -15,9 +15,7 @@ public:
     // Applies the cache files to AFilename by its extension. True on success,
     // after which the cache files are deleted. A writer that fails leaves the
     // file as it was, keeps the cache files and reports the error to
-    // AErrorList when given, else to the journal. A target type whose tag
-    // writer is not there yet is reported the same way ("Tags not written")
-    // and gives false.
+    // AErrorList when given, else to the journal.
     static bool ApplyCachedTags(const QString &AFilename, const QString &AID3v2CacheFile,
                                 const QString &AID3v1CacheFile, const QString &ALyrics3CacheFile, int ADatabaseID,
                                 bool AUseAPE2AndID3v2, bool AIgnoreReadOnly, const QString &ACommand,

@@ -810,7 +810,7 @@ QString TTavloMainForm::WriteResultTags(const QString &AResultFilename)
     const TResultTagValues values = TagValues();
     QStringList errors;
     if (!FHooks.WriteResultTags) {
-        errors << Format(QStringLiteral("Tags not written (no tag writer yet): %s"), {AResultFilename});
+        errors << Format(QStringLiteral("Tags not written (no tag writer): %s"), {AResultFilename});
     } else if (FHooks.WriteResultTags(AResultFilename, values, &errors)) {
         return {};
     }

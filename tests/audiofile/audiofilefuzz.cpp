@@ -2,14 +2,15 @@
 // every file type, fully and quickly; and the same bytes through the ID3v2
 // reader, the APEv2 and Lyrics3v2 readers (from the end), the Vorbis comment
 // packet, FLAC picture and MP4 meta atom readers alone; and the FLAC, Ogg, MP4
-// and WMA writers on the file, which either refuse it unchanged or keep its
+// WMA and WAV writers on the file, which either refuse it unchanged or keep its
 // audio. The input's last byte picks the file type (the extension) and is not
 // part of the file, so the file's own bytes, an MP3's leading "ID3" or frame
 // sync included, reach the reader of any type; a seed is a real file with its
 // type's selector byte appended (scripts/fuzz-smoke.sh makes them). A file
 // that begins with the magic of a container (an ASF header object, "fLaC",
-// "OggS", an MP4 "ftyp" atom) keeps that container's type whatever the byte
-// says, so mutations of real files go on reaching their reader and writer.
+// "OggS", an MP4 "ftyp" atom, "RIFF"/"WAVE", "MPCK" or "MP+", "MAC ", "wvpk",
+// "ADIF") keeps that container's type whatever the byte says, so mutations of
+// real files go on reaching their reader and writer.
 #include "audiofile/apev2/vexaapev2tag.h"
 #include "audiofile/asf/asfobjects.h"
 #include "audiofile/asf/wmamanagermanaged.h"
@@ -25,6 +26,8 @@
 #include "audiofile/vorbis/flacpicture.h"
 #include "audiofile/vorbis/vexaaudiofilevorbiscommenttag.h"
 #include "audiofile/vorbis/vorbiscommenttagiterator.h"
+#include "audiofile/wav/vexawavfile.h"
+#include "audiofile/wav/vexawavtag.h"
 
 #include <QBuffer>
 
@@ -263,6 +266,40 @@ void fuzzWMAWriter(const QString &APath)
         std::abort();
 }
 
+// The WAV writer on the file: it refuses it (the bytes unchanged), or the
+// items read back and the audio ("data" chunk) is the same.
+void fuzzWAVWriter(const QString &APath)
+{
+    const auto bytesOf = [](const QString &APath) {
+        QFile file(APath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto audioOf = [](const QString &APath) {
+        QFile file(APath);
+        if (!file.open(QIODevice::ReadOnly))
+            return QByteArray();
+        TVexaWAVFile wav;
+        wav.LoadFromStream(file, APath, 0);
+        return wav.DataPosition() >= 0 && file.seek(wav.DataPosition()) ? file.read(wav.DataSize()) : QByteArray();
+    };
+    const QByteArray before = bytesOf(APath);
+    const QByteArray audio = audioOf(APath);
+    TVexaWavTag tag;
+    tag.SetContentByKey("INAM", QStringLiteral("Fuzzed"));
+    tag.SetContentByKey("ICMT", QString(300, QLatin1Char('x')));
+    try {
+        TVexaWAVFile::SaveTag(APath, tag, true);
+    } catch (const EVexaAudioFile &) {
+        if (bytesOf(APath) != before)
+            std::abort();
+        return;
+    }
+    TVexaAudioFile after;
+    if (!after.LoadFromFile(APath, false) || after.WAVTag()->Text("INAM") != QLatin1String("Fuzzed") ||
+        audioOf(APath) != audio)
+        std::abort();
+}
+
 // The type a container's magic names, or -1.
 int typeByMagic(const QByteArray &ABytes)
 {
@@ -280,6 +317,16 @@ int typeByMagic(const QByteArray &ABytes)
         return index(".ogg");
     if (ABytes.mid(4, 4) == "ftyp")
         return index(".m4a");
+    if (ABytes.startsWith("RIFF") && ABytes.mid(8, 4) == "WAVE")
+        return index(".wav");
+    if (ABytes.startsWith("MPCK") || ABytes.startsWith("MP+"))
+        return index(".mpc");
+    if (ABytes.startsWith("MAC "))
+        return index(".ape");
+    if (ABytes.startsWith("wvpk"))
+        return index(".wv");
+    if (ABytes.startsWith("ADIF"))
+        return index(".aac");
     return -1;
 }
 
@@ -326,6 +373,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzzM4AWriter(path);
     } else if (ext == QLatin1String(".wma")) {
         fuzzWMAWriter(path);
+    } else if (ext == QLatin1String(".wav")) {
+        TVexaAudioFile audio;
+        if (audio.LoadFromFile(path, false) && !audio.IsUnknownFile())
+            fuzzWAVWriter(path);
     }
     QFile::remove(path);
     return 0;

@@ -5,8 +5,8 @@
 
 #include "audiofile/apev2/vexaapev2tag.h"
 #include "audiofile/id3v1/vexaid3v1tag.h"
-#include "audiofile/lyrics3/vexalyrics3v2tag.h"
 #include "audiofile/id3v2/vexaaudiofileid3v2tagclass.h"
+#include "audiofile/lyrics3/vexalyrics3v2tag.h"
 #include "audiofile/mpeg/vexaaudiofilempegfile.h"
 #include "audiofile/vexaaudiofile.h"
 #include "audiofile/vexaaudiofilehelper.h"
@@ -209,13 +209,22 @@ TEST_F(AudioFileTest, EachFileTypeReadsTheTagsItCarries)
         quint8 present;
         bool unknown; // the unknown reader answered
     } cases[] = {
-        {"mp3", true, true, true, 11, false},  {"mp2", true, true, true, 11, false},
-        {"ape", true, true, true, 11, true},   {"wv", true, true, true, 11, true},
-        {"mpc", false, true, true, 9, true},   {"aac", false, true, true, 9, true},
-        {"flac", true, true, false, 2, true},  {"ogg", false, false, false, 0, true},
-        {"wma", false, false, false, 0, true}, {"m4a", false, false, false, 0, false},
-        {"wav", false, false, false, 0, true}, {"id32", true, false, false, 2, true},
-        {"L3", false, false, false, 0, true},  {"xyz", false, false, false, 0, true},
+        {"mp3", true, true, true, 11, false},
+        {"mp2", true, true, true, 11, false},
+        {"ape", true, true, true, 11, true},
+        {"wv", true, true, true, 11, true},
+        // The stream is MPEG audio: no reader of another format takes it (an
+        // MPEG frame has the sync word of an ADTS frame, but a layer).
+        {"mpc", false, true, true, 9, true},
+        {"aac", false, true, true, 9, true},
+        {"flac", true, true, false, 2, true},
+        {"ogg", false, false, false, 0, true},
+        {"wma", false, false, false, 0, true},
+        {"m4a", false, false, false, 0, false},
+        {"wav", false, false, false, 0, true},
+        {"id32", true, false, false, 2, true},
+        {"L3", false, false, false, 0, true},
+        {"xyz", false, false, false, 0, true},
     };
     for (const auto &c : cases) {
         const QString file = make(QStringLiteral("typed.") + QLatin1String(c.ext), data);

@@ -96,14 +96,18 @@ TEST(TagCommand, WritesTheValuesAndKeepsTheAudio)
     EXPECT_EQ(properties[QStringLiteral("Genre")].toString(), QStringLiteral("Jazz"));
 }
 
-// Types without a tag writer, and files without audio of their type, are left alone.
+// Files without audio of their type, and names of no type we know, are left alone.
 TEST(TagCommand, OtherTypesAreRefused)
 {
     QTemporaryDir dir;
     const struct {
         const char *name;
         const char *says;
-    } cases[] = {{"a.wav", "not supported yet"},
+    } cases[] = {{"a.wav", "no audio of its type"},
+                 {"a.mpc", "no audio of its type"},
+                 {"a.wv", "no audio of its type"},
+                 {"a.ape", "no audio of its type"},
+                 {"a.aac", "no audio of its type"},
                  {"a.wma", "no audio of its type"},
                  {"a.flac", "no audio of its type"},
                  {"a.ogg", "no audio of its type"},

@@ -342,19 +342,37 @@ TEST_F(CliJoinTest, M4ATagsOfTheResult)
     }
 }
 
-// A format whose tag writer is missing says so and never claims the tags.
-TEST_F(CliJoinTest, TagsNotWrittenAreReported)
+// Tags asked for are written into the joined WAV file and read back; sources
+// without tags and no tag options: nothing to write, nothing to say.
+TEST_F(CliJoinTest, TagsAreWrittenOnlyWhenAskedFor)
 {
-    // Asked for tags that could not be written: the result is incomplete.
-    ToolResult r = nimbal({"join", "--title", "T", "-o", "titled.wav", "t0.wav", "t1.wav"});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains("Tags not written")) << r.err.toStdString();
-    EXPECT_FALSE(r.out.contains("Tags written"));
-    EXPECT_TRUE(QFile::exists(path("titled.wav")));
-    // Sources without tags and no tag options: nothing to write, nothing to say.
+    ToolResult r = nimbal({"join", "--title", "T", "--artist", "A", "--year", "2001", "--track", "3", "-o",
+                           "titled.wav", "t0.wav", "t1.wav"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("Tags written")) << r.out.toStdString();
+    EXPECT_FALSE(r.err.contains("Tags")) << r.err.toStdString();
+    // The audio is the sources', the values read back.
+    EXPECT_EQ(readWavPcm(path("titled.wav")), pcm[0] + pcm[1]);
+    const ToolResult info = nimbal({"info", "--json", "titled.wav"});
+    ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
+    const QJsonObject properties = QJsonDocument::fromJson(info.out).object()["properties"].toObject();
+    EXPECT_EQ(properties["Title"].toString(), QStringLiteral("T"));
+    EXPECT_EQ(properties["Artist"].toString(), QStringLiteral("A"));
+    EXPECT_EQ(properties["ReleaseDate"].toString(), QStringLiteral("2001"));
+    EXPECT_EQ(properties["CurrentTrack"].toInt(), 3);
+    if (haveTool("ffprobe")) {
+        const QJsonObject tags = QJsonDocument::fromJson(ffprobeTags(path("titled.wav"))).object();
+        EXPECT_EQ(tags["title"].toString(), QStringLiteral("T"));
+        EXPECT_EQ(tags["artist"].toString(), QStringLiteral("A"));
+    }
+
     r = nimbal({"join", "-o", "out.wav", "t0.wav", "t1.wav"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("Tags")) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains("Tags")) << r.out.toStdString();
+    QFile plain(path("out.wav"));
+    ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(plain.readAll().contains("INAM"));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "guifixture.h"
 #include "testsupport.h"
 
+#include "audiofile/vexaaudiofile.h"
+#include "audiofile/vexaaudiofilehelper.h"
 #include "core/format.h"
 #include "core/orskregistryunit.h"
 #include "core/plixglobal.h"
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTest>
 #include <QThread>
@@ -197,8 +200,10 @@ TEST_F(JoinTest, WithoutACueWriterTheSummaryClaimsNoCueSheet)
     EXPECT_FALSE(FForm->findChild<QWidget *>(QStringLiteral("GenerateCueCheckBox"))->isVisibleTo(FForm.get()));
 }
 
-// Tags the user filled in that could not be written are named in the summary
-// (in red), so the file is not taken for tagged; an empty panel says nothing.
+// Tags the user filled in are written into the joined file and the summary
+// names no failure; tags that could not be written (here: no room left for
+// the rewrite) are named in the summary (in red), so the file is not taken
+// for tagged; an empty panel says nothing.
 TEST_F(JoinTest, TheSummarySaysWhenTheTagsCouldNotBeWritten)
 {
     Open(DefaultMainFormHooks());
@@ -214,10 +219,35 @@ TEST_F(JoinTest, TheSummarySaysWhenTheTagsCouldNotBeWritten)
     FSaveAs = Dir() + QStringLiteral("titled.wav");
     FForm->JoinActionExecute();
     ASSERT_TRUE(FSummary.shown);
+    EXPECT_FALSE(FSummary.tagsVisible) << FSummary.tagsText.toStdString();
+    TVexaAudioFile titled;
+    ASSERT_TRUE(titled.LoadFromFile(FSaveAs));
+    EXPECT_EQ(titled.GetTitle(), QStringLiteral("Both"));
+
+    // The volume has no room: the writer gives up before touching the file.
+    QStringList asked;
+    TVexaAudioFileHelper::SetFreeSpaceProbe([](const QString &) { return qint64(0); });
+    TVexaAudioFileHelper::SetMessageHandler([&asked](const QString &AText, bool) {
+        asked << AText;
+        return drAbort;
+    });
+    const auto restore = qScopeGuard([] {
+        TVexaAudioFileHelper::SetFreeSpaceProbe(nullptr);
+        TVexaAudioFileHelper::SetMessageHandler(nullptr);
+    });
+    FSummary = {};
+    FSaveAs = Dir() + QStringLiteral("full.wav");
+    FForm->JoinActionExecute();
+    ASSERT_TRUE(FSummary.shown);
+    EXPECT_EQ(asked.size(), 1);
     EXPECT_TRUE(FSummary.tagsVisible);
     EXPECT_TRUE(FSummary.tagsText.startsWith(Misc(904) + QLatin1Char('\n'))) << FSummary.tagsText.toStdString();
-    EXPECT_TRUE(FSummary.tagsText.contains(QStringLiteral("Tags not written: ") + FSaveAs))
+    EXPECT_TRUE(FSummary.tagsText.contains(QStringLiteral("Could not apply tags to file: ") + FSaveAs))
         << FSummary.tagsText.toStdString();
+    EXPECT_TRUE(FSummary.tagsText.contains(QStringLiteral("Not enough free space"))) << FSummary.tagsText.toStdString();
+    TVexaAudioFile full;
+    ASSERT_TRUE(full.LoadFromFile(FSaveAs));
+    EXPECT_TRUE(full.GetTitle().isEmpty());
 }
 
 TEST_F(JoinTest, CancelOrClosingTheProgressWindowAsksAndLeavesNoOutput)

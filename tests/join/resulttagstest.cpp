@@ -40,8 +40,9 @@ TEST(ResultTags, TheTargetsExtensionChoosesTheWriter)
     } cases[] = {
         {"joined.Mp3", false, true, true, ""},
         {"track.CDA", false, true, false, ""},
-        {"joined.wav", false, false, false, "Tags not written"},
-        {"joined.flac", false, false, false, "Cannot read the comments"}, // MP3 bytes: no FLAC stream
+        {"joined.wav", false, false, false, "Cannot read the RIFF chunks"}, // MP3 bytes: no RIFF chunk
+        {"real.wav", false, true, true, ""},
+        {"joined.flac", false, false, false, "Cannot read the comments"},  // MP3 bytes: no FLAC stream
         {"joined.wma", false, false, false, "Cannot read the ASF header"}, // nor an ASF header
         {"joined.WV", false, true, true, ""},
         {"joined.mp3", true, true, true, ""}, // MP3 with APEv2 tags goes the APEv2 way
@@ -50,7 +51,9 @@ TEST(ResultTags, TheTargetsExtensionChoosesTheWriter)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString target = dir.filePath(QString::fromLatin1(c.name));
-        if (target != mp3 && QLatin1String(c.name) != QLatin1String("missing.mp3")) {
+        if (QLatin1String(c.name) == QLatin1String("real.wav")) {
+            ASSERT_TRUE(testsupport::writeWav(target, testsupport::tonePcm(44100, 2, 0.3), 44100, 2));
+        } else if (target != mp3 && QLatin1String(c.name) != QLatin1String("missing.mp3")) {
             ASSERT_TRUE(QFile::copy(mp3, target) || QFile::exists(target));
         }
         const QByteArray before = fileHash(target);
@@ -77,17 +80,21 @@ TEST(ResultTags, TheTargetsExtensionChoosesTheWriter)
             EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
         }
         // The caches go once used or useless; a writer that failed keeps them.
-        const bool kept = !c.result && !QLatin1String(c.says).startsWith(QLatin1String("Tags not written"));
-        EXPECT_EQ(QFile::exists(id32), kept);
-        EXPECT_EQ(QFile::exists(id31), kept);
+        EXPECT_EQ(QFile::exists(id32), !c.result);
+        EXPECT_EQ(QFile::exists(id31), !c.result);
+        // What was written reads back.
+        if (c.changed) {
+            TVexaAudioFile written;
+            ASSERT_TRUE(written.LoadFromFile(target));
+            EXPECT_EQ(written.GetTitle(), QStringLiteral("Joined"));
+        }
         QFile::remove(id32);
         QFile::remove(id31);
     }
 }
 
-// Where the tags of a file go, by every name a file of ours may have. Formats
-// without a tag writer yet name their tag format; the others go to their
-// writer, which fails here: the files do not exist.
+// Where the tags of a file go, by every name a file of ours may have: each
+// goes to its writer, which fails here, as the files do not exist.
 TEST(ResultTags, EveryExtensionHasItsTagFormat)
 {
     QTemporaryDir dir;
@@ -96,28 +103,17 @@ TEST(ResultTags, EveryExtensionHasItsTagFormat)
         bool ape2AndID3v2;
         const char *says;
     } cases[] = {
-        {"a.ogg", false, "Could not apply tags to file"},
-        {"a.flac", false, "Could not apply tags to file"},
-        {"a.FLA", false, "Could not apply tags to file"},
-        {"a.m4a", false, "Could not apply tags to file"},
-        {"a.mp4", false, "Could not apply tags to file"},
-        {"a.M4B", false, "Could not apply tags to file"},
-        {"a.m4p", false, "Could not apply tags to file"},
-        {"a.wav", false, "writing WAV tags"},
-        {"a.wave", false, "writing WAV tags"},
-        {"a.wma", false, "Could not apply tags to file"},
-        {"a.aac", false, "Could not apply tags to file"},
-        {"a.mpc", false, "Could not apply tags to file"},
-        {"a.mp+", false, "Could not apply tags to file"},
-        {"a.wv", false, "Could not apply tags to file"},
-        {"a.wvc", false, "Could not apply tags to file"},
-        {"a.ape", false, "Could not apply tags to file"},
-        {"a.mp2", true, "Could not apply tags to file"},
-        {"a.mp3", false, "Could not apply tags to file"},
-        {"a.mp2", false, "Could not apply tags to file"},
-        {"a.xyz", true, "Could not apply tags to file"},
-        {"a.wv", true, "Could not apply tags to file"},
-        {"a.ogg", true, "Could not apply tags to file"},
+        {"a.ogg", false, "Could not apply tags to file"},  {"a.flac", false, "Could not apply tags to file"},
+        {"a.FLA", false, "Could not apply tags to file"},  {"a.m4a", false, "Could not apply tags to file"},
+        {"a.mp4", false, "Could not apply tags to file"},  {"a.M4B", false, "Could not apply tags to file"},
+        {"a.m4p", false, "Could not apply tags to file"},  {"a.wav", false, "Could not apply tags to file"},
+        {"a.wave", false, "Could not apply tags to file"}, {"a.wma", false, "Could not apply tags to file"},
+        {"a.aac", false, "Could not apply tags to file"},  {"a.mpc", false, "Could not apply tags to file"},
+        {"a.mp+", false, "Could not apply tags to file"},  {"a.wv", false, "Could not apply tags to file"},
+        {"a.wvc", false, "Could not apply tags to file"},  {"a.ape", false, "Could not apply tags to file"},
+        {"a.mp2", true, "Could not apply tags to file"},   {"a.mp3", false, "Could not apply tags to file"},
+        {"a.mp2", false, "Could not apply tags to file"},  {"a.xyz", true, "Could not apply tags to file"},
+        {"a.wv", true, "Could not apply tags to file"},    {"a.ogg", true, "Could not apply tags to file"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.ape2AndID3v2 ? " APEv2 preferred" : ""));

@@ -23,9 +23,11 @@ quint32 bits(const QByteArray &ABytes, qint64 APos, int ACount)
     return value;
 }
 
+// The 12-bit sync word and the layer bits, which are 0 in ADTS (an MPEG
+// audio frame has the same sync but a layer).
 bool isSync(const QByteArray &AHeader)
 {
-    return AHeader.size() >= 2 && quint8(AHeader.at(0)) == 0xFF && (quint8(AHeader.at(1)) & 0xF0) == 0xF0;
+    return AHeader.size() >= 2 && quint8(AHeader.at(0)) == 0xFF && (quint8(AHeader.at(1)) & 0xF6) == 0xF0;
 }
 
 quint32 rounded(double AValue)

@@ -15,6 +15,8 @@ constexpr qint32 kFlagSeekElements = 4;
 constexpr qint32 kFlag24Bit = 8;
 constexpr qint32 kFlagWavNotStored = 16;
 constexpr qint32 kFlagPeakLevel = 32;
+constexpr quint32 kMaxSampleRate = 1536000;
+constexpr qint32 kMaxChannels = 32;
 
 quint32 rounded(double AValue)
 {
@@ -134,7 +136,9 @@ void TVexaAudioFileMonkeyFile::LoadFromStream(QIODevice &AStream, const QString 
         if (FWorkingDuration > 0)
             FWorkingBitrate = double(FFileSize) * 8 / (FWorkingDuration / 1000);
     }
-    FValid = bits > 0 && sampleRate > 0 && FTotalSamples > 0 && channels > 0;
+    // Values no stream can have mean a damaged header.
+    FValid = bits > 0 && bits <= 32 && sampleRate > 0 && sampleRate <= kMaxSampleRate && FTotalSamples > 0 &&
+             channels > 0 && channels <= kMaxChannels;
     if (!FValid)
         return;
     FVersion = Format(QStringLiteral("Monkey Audio (v. %s)"), {FVersionStr});

@@ -50,6 +50,7 @@ void TVexaAudioFileMPCFile::Reset()
     FStreamVersion = 0;
     FAPStart = -1;
     FAPEnd = -1;
+    FWorkingDuration = 0;
 }
 
 void TVexaAudioFileMPCFile::LoadFromStream(QIODevice &AStream, const QString &AFilename, qint64 AOffset)
@@ -138,18 +139,19 @@ void TVexaAudioFileMPCFile::LoadSV7(const QByteArray &AHeader)
         return;
     FStreamVersion = version;
     FFrameCount = version == 4 ? w(1) >> 16 : w(1);
-    FSampleRate = kSampleRates[b(10) & 3];
-    if (version == 7 || version == 71)
-        FChannels = (b(11) & 0x7F) >= 0x40 ? 2 : 1;
-    else
-        FChannels = (b(2) & 0x7F) != 0 ? 2 : 1;
+    // Streams before SV7 are all 44.1 kHz (byte 10 is audio there); every
+    // stream up to SV7 is stereo (the bits once taken for the channels are
+    // the mid/side flag and the band count).
+    FSampleRate = version == 7 || version == 71 ? kSampleRates[b(10) & 3] : 44100;
+    FChannels = 2;
     FBitrate = version == 4 || version == 5 ? w(0) >> 23 : 0;
     FVersion = Format(QStringLiteral("MPC/MusePack SV%d"), {version});
     if (version == 7 || version == 71) {
         FProfileID = b(10) & 0xF0;
         FProfileName = ProfileText(b(10));
     }
-    FDuration = rounded(double(FFrameCount) * 1152 / FSampleRate);
+    FWorkingDuration = double(FFrameCount) * 1152 / FSampleRate;
+    FDuration = rounded(FWorkingDuration);
     FEncoder = EncoderText(b(27));
     FExists = true;
 }
@@ -211,7 +213,8 @@ void TVexaAudioFileMPCFile::LoadSV8(QIODevice &AStream, qint64 AOffset)
     FBitrate = 0;
     FStreamVersion = streamVersion;
     FVersion = Format(QStringLiteral("MPC/MusePack SV%d"), {streamVersion});
-    FDuration = FSampleRate > 0 ? rounded(double(samples) / FSampleRate) : 0;
+    FWorkingDuration = FSampleRate > 0 ? double(samples) / FSampleRate : 0;
+    FDuration = rounded(FWorkingDuration);
     FExists = true;
 }
 
@@ -222,8 +225,8 @@ void TVexaAudioFileMPCFile::RecalcualteBitrate(qint64 AID3v2Size, qint64 AAPE2Si
     if (FIsSV8) {
         // The audio packets run to the first other packet behind them, or to the file's end.
         const qint64 end = FAPEnd >= 0 ? FAPEnd : FFileSize - AAPE2Size - AID3v1Size;
-        FBitrate = FAPStart >= 0 && FDuration > 0 && end > FAPStart
-                       ? rounded(double(end - FAPStart) * 8 / FDuration / 1000)
+        FBitrate = FAPStart >= 0 && FWorkingDuration > 0 && end > FAPStart
+                       ? rounded(double(end - FAPStart) * 8 / FWorkingDuration / 1000)
                        : 0;
         return;
     }

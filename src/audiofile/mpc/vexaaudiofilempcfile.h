@@ -41,6 +41,8 @@ private:
     quint64 FFrameCount = 0;
     QString FEncoder;
     int FStreamVersion = 0;
+    // Seconds, not rounded.
+    double FWorkingDuration = 0;
     qint64 FAPStart = -1;
     qint64 FAPEnd = -1;
 };
