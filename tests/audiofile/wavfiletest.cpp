@@ -73,7 +73,7 @@ QByteArray md5(const QByteArray &ABytes)
     return QCryptographicHash::hash(ABytes, QCryptographicHash::Md5).toHex();
 }
 
-// The chunks of a RIFF file as the spec lays them out (pad bytes behind odd
+// The chunks of a RIFF file as the RIFF format lays them out (pad bytes behind odd
 // sizes); stops at the first one that runs past the end.
 struct Chunk {
     QByteArray id;
