@@ -4,7 +4,6 @@
 #include "core/format.h"
 
 #include <QIODevice>
-#include <QtEndian>
 
 namespace {
 
@@ -87,12 +86,15 @@ void TVexaAudioFileWavePackFile::LoadFromStream(QIODevice &AStream, const QStrin
     const QByteArray head = AStream.read(kBlockHeaderSize);
     if (head.size() < kBlockHeaderSize || !head.startsWith("wvpk"))
         return;
-    const auto word = [&head](int AAt) { return qFromLittleEndian<quint32>(head.constData() + AAt); };
-    const quint32 blockSize = word(4);
-    const quint16 version = qFromLittleEndian<quint16>(head.constData() + 8);
-    const quint8 totalHigh = quint8(head.at(11));
-    const quint32 total = word(12);
-    const quint32 flags = word(24);
+    // The header is whole: every read below succeeds.
+    TLEByteReader header(head, 4);
+    const quint32 blockSize = header.U32().value_or(0);
+    const quint16 version = header.U16().value_or(0);
+    header.Skip(1);
+    const quint8 totalHigh = header.U8().value_or(0);
+    const quint32 total = header.U32().value_or(0);
+    header.Skip(8);
+    const quint32 flags = header.U32().value_or(0);
     if (blockSize < kBlockHeaderSize - 8)
         return;
     FStreamVersion = version;
