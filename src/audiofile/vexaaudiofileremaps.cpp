@@ -213,10 +213,15 @@ void remapRatings(TVexaAudioFileID3v2TagClass &AModel, const TIterator &AIterato
     for (qsizetype i = 0; i < AIterator.RatingCount(); ++i) {
         const TVexaRatingEntry &entry = AIterator.Rating(i);
         const QString email = entry.EMail.isEmpty() ? QStringLiteral("Default") : entry.EMail;
-        if (AModel.ID3v2Iterator()->FindPOPMFrame(email))
-            continue;
         // A value outside the byte is clamped, not cut to its low bits.
-        AModel.AddTagItem(new TVexaID3v2POPMField(email.toLatin1(), quint8(std::clamp(entry.Rating, 0, 255))));
+        const quint8 rating = quint8(std::clamp(entry.Rating, 0, 255));
+        // A popularimeter of rating 0 is none (the remap of the properties
+        // may leave one behind).
+        TVexaID3v2POPMField *own = AModel.ID3v2Iterator()->FindPOPMFrame(email);
+        if (own && !own->Exists())
+            own->SetRating(rating);
+        else if (!own)
+            AModel.AddTagItem(new TVexaID3v2POPMField(email.toLatin1(), rating));
     }
 }
 
