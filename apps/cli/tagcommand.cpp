@@ -39,7 +39,7 @@ int RunTagCommand(const QStringList &args)
 {
     const QString usage =
         QStringLiteral("usage: nimbal tag [--title T] [--artist A] [--album A] [--genre G] [--year N] [--track N] "
-                       "[--comment C] [--capitalize] [--cover PICTURE] [--ape] [--lyrics3] FILE...");
+                       "[--comment C] [--capitalize] [--cover PICTURE] [--ape] [--lyrics3] [--from SOURCE] FILE...");
     CliTagOptions tags;
     TResultTagExtras extras;
     QStringList files;
@@ -49,6 +49,13 @@ int RunTagCommand(const QStringList &args)
             extras.UseAPEv2 = true;
         } else if (AOption == QLatin1String("--lyrics3")) {
             extras.Lyrics3 = true;
+        } else if (AOption == QLatin1String("--from")) {
+            if (!TakeCliValue(args, AIndex, extras.FromFile))
+                error = QStringLiteral("--from needs a source file");
+            else if (const QString unreadable = CliInputProblem(extras.FromFile); !unreadable.isEmpty())
+                error = unreadable;
+            else if (const QString type = audioProblem(extras.FromFile); !type.isEmpty())
+                error = type;
         } else if (AOption == QLatin1String("--cover")) {
             if (!TakeCliValue(args, AIndex, extras.CoverFile))
                 error = QStringLiteral("--cover needs a picture file");

@@ -155,6 +155,43 @@ public:
     // The ID3v1 fields (of AID3Tag, or the file's own ID3v1 tag) into the ID3v2
     // model: with AOverwrite every non-empty field, else only where the model is empty.
     void CopyID3v1ToID3v2(bool AOverwrite, const TVexaID3v1Tag *AID3Tag = nullptr);
+    // The ID3v1 fields from the model: with AOverwrite all of them, else only
+    // the empty ones (a year or track of 0 or less counts as empty).
+    void CopyID3v2ToID3v1(bool AOverwrite);
+    // The values of an ID3v1 cache file (its first 128 bytes) for what the
+    // model lacks: artist, title, album, comment, genre, the release year, a
+    // track below 1.
+    void MergeID3v1CacheFile(const QString &AFilename);
+
+    // Copies of the loaded file's own tags into the ID3v2 model (the remaps):
+    // every property in a fixed order through the facade's choice; the Vorbis
+    // comments the properties have no place for as comment frames; the
+    // pictures of the Vorbis (FLAC), APEv2, ASF and MP4 tags (MP4 covers as
+    // front covers "Attached picture n"), in memory; the ratings of the
+    // Vorbis, APEv2 and MP4 rating lists as popularimeters (an e-mail the
+    // model has stays; the rating clamped to 0..255).
+    void RemapTagContentsToID3v2();
+    void RemapVorbisCommentsToID3v2();
+    void RemapVorbisPicturesToID3v2();
+    void RemapAPEPicturesToID3v2();
+    void RemapWMAPicturesToID3v2();
+    void RemapM4APicturesToID3v2();
+    void RemapVorbisRatingsToID3v2();
+    void RemapAPERatingsToID3v2();
+    void RemapM4ARatingsToID3v2();
+    // Every remap the loaded file's type has, in that order (the copy of a
+    // file's tags onto another).
+    void RemapOwnTagsToID3v2();
+    // The replay gain values as lower-case "replaygain_…" user texts where the
+    // model has none; with AWriteNORM also the "iTunNORM" comment. True when
+    // anything was added.
+    bool ConvertReplayGainToID3v2(bool AWriteNORM);
+    // The normalisation comment text of a gain in dB.
+    static QString NormalisationText(double AGain);
+    // Adds a picture to the model, or replaces the picture of the frame with
+    // that type and description.
+    void AddAPICItemToID3v2List(quint8 AType, const QString &ADescription, const QByteArray &AMIMEType,
+                                const QByteArray &AData);
     void ConvertITunesTags();
     QString iTunesTSO2() const;
     void SetiTunesTSO2(const QString &AValue);

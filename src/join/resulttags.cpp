@@ -130,13 +130,17 @@ bool TThrededTagUpdateManager::ApplyCachedTags(const QString &AFilename, const Q
     return true;
 }
 
-void FillResultTagModel(TVexaAudioFile &AModel, const TResultTagValues &AValues, bool AWithGenre)
+void PutGivenValues(TVexaAudioFile &AModel, const TResultTagValues &AValues, bool AWithGenre)
 {
-    AModel.SetTitle(AValues.Title);
-    AModel.SetArtist(AValues.Artist);
-    AModel.SetAlbum(AValues.Album);
-    AModel.SetComment(AValues.Comment);
-    if (AWithGenre)
+    const std::pair<const QString *, void (TVexaAudioFile::*)(const QString &)> texts[] = {
+        {&AValues.Title, &TVexaAudioFile::SetTitle},
+        {&AValues.Artist, &TVexaAudioFile::SetArtist},
+        {&AValues.Album, &TVexaAudioFile::SetAlbum},
+        {&AValues.Comment, &TVexaAudioFile::SetComment}};
+    for (const auto &[value, setter] : texts)
+        if (!value->isEmpty())
+            (AModel.*setter)(*value);
+    if (AWithGenre && !AValues.Genre.isEmpty())
         AModel.SetGenre(AValues.Genre);
     if (AValues.Year > 0) {
         TVexaAudioFileDateRecord date;
@@ -146,6 +150,18 @@ void FillResultTagModel(TVexaAudioFile &AModel, const TResultTagValues &AValues,
     }
     if (AValues.Track >= 0)
         AModel.SetCurrentTrack(AValues.Track);
+}
+
+void FillResultTagModel(TVexaAudioFile &AModel, const TResultTagValues &AValues, bool AWithGenre)
+{
+    // The texts also when empty; the year and track as given.
+    AModel.SetTitle(AValues.Title);
+    AModel.SetArtist(AValues.Artist);
+    AModel.SetAlbum(AValues.Album);
+    AModel.SetComment(AValues.Comment);
+    if (AWithGenre)
+        AModel.SetGenre(AValues.Genre);
+    PutGivenValues(AModel, AValues, false);
 }
 
 bool IsCoverPicture(const QString &AFilename, QString *AProblem)
@@ -196,7 +212,16 @@ bool WriteResultTags(const QString &AResultFilename, const TResultTagValues &AVa
     const auto removeCaches = qScopeGuard([&] { RemoveCaches({&id3v2Cache, &id3v1Cache, &lyricsCache}); });
     try {
         TVexaAudioFile model;
-        FillResultTagModel(model, AValues, AWithGenre);
+        if (AExtras.FromFile.isEmpty()) {
+            FillResultTagModel(model, AValues, AWithGenre);
+        } else {
+            // The source's tags into the model, the given values on top; the
+            // target's own tags go first.
+            if (!model.LoadFromFile(AExtras.FromFile) || model.IsUnknownFile())
+                throw EVexaAudioFile(Format(QStringLiteral("Cannot read the tags of %s"), {AExtras.FromFile}));
+            model.RemapOwnTagsToID3v2();
+            PutGivenValues(model, AValues, AWithGenre);
+        }
         if (!AExtras.CoverFile.isEmpty())
             addCover(model, AExtras.CoverFile);
         // The ID3v1 and Lyrics3v2 caches first: saving the ID3v2 tag as version
@@ -206,6 +231,11 @@ bool WriteResultTags(const QString &AResultFilename, const TResultTagValues &AVa
         if (AExtras.Lyrics3)
             model.SaveLyrics3v2CacheAsFile(lyricsCache);
         model.SaveID3v2CacheAsFile(id3v2Cache);
+        if (!AExtras.FromFile.isEmpty()) {
+            TVexaAudioFile target;
+            target.SetOverrideReadOnly(AIgnoreReadOnly);
+            target.ClearTags(AResultFilename, true, true, true, true, true, true, true, true, false);
+        }
     } catch (const EVexaAudioFile &e) {
         Report(Format(QStringLiteral("Could not apply tags to file: %s. Message: %s, Class: %s"),
                       {AResultFilename, e.Message(), QStringLiteral("EVexaAudioFile")}),

@@ -22,6 +22,11 @@ public:
                                 bool ACopyOriginalTags, bool AVerbose, QStringList *AErrorList);
 };
 
+// The values that were given onto a model that holds tags already: texts
+// that are not empty, a year above 0, a track of 0 or more, the genre with
+// AWithGenre.
+void PutGivenValues(TVexaAudioFile &AModel, const TResultTagValues &AValues, bool AWithGenre);
+
 // The model of the result's tags: title, artist, album and comment as they
 // are (empty ones included), the year as release and recording date when
 // above 0, the track when 0 or above. AWithGenre adds the genre, which a join
@@ -37,6 +42,12 @@ struct TResultTagExtras {
     bool Lyrics3 = false;
     // A JPEG or PNG picture that becomes the front cover.
     QString CoverFile;
+    // A file whose tags (of any format the library reads) are copied onto
+    // the target in the target's format: the file's own tags go, the source's
+    // properties, unknown Vorbis comments, pictures, ratings and replay gain
+    // come, the values given (texts not empty, a year above 0, a track of 0
+    // or more, the genre when AWithGenre) on top.
+    QString FromFile;
 };
 
 // Whether AFilename holds a JPEG or PNG picture; false with the reason otherwise.
