@@ -245,8 +245,10 @@ void TVexaWAVFile::Rewrite(const QString &AFilename, const QByteArray *AItems, b
     });
     if (damaged)
         rewrite.FailWrite(QStringLiteral("a chunk runs past the end of the file"));
-    // Bytes too short for a chunk at the end of the RIFF chunk stay there.
-    add({{}, walked, end - walked});
+    // Bytes too short for a chunk at the end of the RIFF chunk: its size
+    // field does not match its chunks (it may end inside one).
+    if (walked < end)
+        rewrite.FailWrite(QStringLiteral("the RIFF size does not match the chunks of the file"));
     if (!placed)
         add({list, 0, 0});
     if (size - kChunkHeaderSize > kMaxRIFFSize)
