@@ -365,6 +365,9 @@ TEST_F(WAVFileTest, TheWriterRefusesWhatItCannotWalk)
         {"too short", QByteArray("RIFF\0\0", 6)},
         {"a chunk past the end",
          riff(fmtChunk(1, 8000, 16) + chunk("junk", samples(10), true, 5000) + chunk("data", samples(100)))},
+        // The RIFF size ends inside the format chunk's header.
+        {"a RIFF size inside a chunk",
+         "RIFF" + LE32(8) + "WAVE" + fmtChunk(1, 8000, 16) + chunk("data", samples(100))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
