@@ -369,6 +369,8 @@ TEST_F(StreamFilesTest, DamagedHeadersAreSurvived)
         const char *ext;
         QByteArray bytes;
     } cases[] = {
+        // Too short for the magic, long enough for the version behind it.
+        {"three bytes", "ape", QByteArray("MAC")},
         {"SV7 without frames", "mpc", sv7Header(0, 0, 0xA0, 116)},
         {"SV7 cut short", "mpc", sv7Header(100, 0, 0xA0, 116).left(20)},
         {"SV8 packet size below its header", "mpc", "MPCK" + QByteArray("SH\x01", 3) + QByteArray(40, '\0')},

@@ -62,7 +62,7 @@ void TVexaAudioFileMonkeyFile::LoadFromStream(QIODevice &AStream, const QString 
     TLEByteReader reader(head);
     const std::optional<QByteArray> magic = reader.Bytes(4);
     const std::optional<quint16> version = reader.U16();
-    if (!version || magic->toUpper() != "MAC ")
+    if (!magic || !version || magic->toUpper() != "MAC ")
         return;
     FFormatVersion = *version;
     FVersionStr = QString::number(FFormatVersion / 1000.0, 'f', 2);
