@@ -361,6 +361,10 @@ TEST_F(StreamFilesTest, DamagedHeadersAreSurvived)
     zeroLength.length = 0;
     AdtsFrame rate15;
     rate15.rateIndex = 15;
+    MonkeyHeader hugeHeader;
+    hugeHeader.blocksPerFrame = 0xDCDCDCDC;
+    hugeHeader.frames = 0xDCDCDCDC;
+    const QByteArray hugeCounts = hugeHeader.bytes();
     QByteArray farDescriptor = MonkeyHeader{}.bytes();
     farDescriptor.replace(8, 4, LE32(0x7FFFFFF0));
     const QByteArray sh = QByteArray(4, '\0') + char(8) + sv8Number(44100) + sv8Number(0) + char(0) + char(0x10);
@@ -371,6 +375,7 @@ TEST_F(StreamFilesTest, DamagedHeadersAreSurvived)
     } cases[] = {
         // Too short for the magic, long enough for the version behind it.
         {"three bytes", "ape", QByteArray("MAC")},
+        {"samples past 64 bits", "ape", hugeCounts},
         {"SV7 without frames", "mpc", sv7Header(0, 0, 0xA0, 116)},
         {"SV7 cut short", "mpc", sv7Header(100, 0, 0xA0, 116).left(20)},
         {"SV8 packet size below its header", "mpc", "MPCK" + QByteArray("SH\x01", 3) + QByteArray(40, '\0')},

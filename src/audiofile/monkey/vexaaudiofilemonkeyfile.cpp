@@ -6,6 +6,7 @@
 #include <QIODevice>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -127,8 +128,13 @@ void TVexaAudioFileMonkeyFile::LoadFromStream(QIODevice &AStream, const QString 
         bits = *bitsPerSample;
         channels = *count;
         sampleRate = *rate;
-        if (*frames > 0)
-            FTotalSamples = qint64(*blocksPerFrame) * qint64(*frames - 1) + *finalBlocks;
+        // Two 32-bit counts: their product may pass what 64 bits hold, which
+        // no stream has.
+        const qint64 blocks = *blocksPerFrame;
+        const qint64 whole = qint64(*frames) - 1;
+        constexpr qint64 kMax = std::numeric_limits<qint64>::max() - 0xFFFFFFFFll;
+        if (*frames > 0 && (blocks == 0 || whole <= kMax / blocks))
+            FTotalSamples = blocks * whole + *finalBlocks;
     }
     FProfileName = CompressionText(FCompressionMode);
     if (sampleRate > 0) {
