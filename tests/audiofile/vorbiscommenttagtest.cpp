@@ -373,6 +373,12 @@ TEST(VorbisCommentTag, DamagedPackets)
          "TITLE=T|ARTIST=A"},
         {"a length cut off", le32(1) + "v" + le32(3) + good + QByteArray("\x05\x00", 2), true, "TITLE=T|ARTIST=A"},
         {"a comment cut off", le32(1) + "v" + le32(3) + good + le32(9) + "ALB", true, "TITLE=T|ARTIST=A"},
+        // Keys hold printable ASCII: other characters read as "?" and stay so.
+        {"keys outside ASCII",
+         packet({QByteArray("\xC3\xA1"
+                            "KEY=v"),
+                 QByteArray("TI\x01TLE=x")}),
+         true, "?KEY=v|TI?TLE=x"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,7 +4,6 @@
 #include "audiofile/vexaaudiofiletypes.h"
 #include "core/fileguards.h"
 #include "core/format.h"
-#include "core/windows1252codec.h"
 
 #include <QIODevice>
 #include <QtEndian>
@@ -210,7 +209,13 @@ QByteArray TVexaVorbisCommentField::NormalizeKey(const QByteArray &AKey)
 
 QByteArray TVexaVorbisCommentField::KeyFromText(const QString &AText)
 {
-    return TWindows1252Codec::Encode(AText);
+    // A key holds the printable ASCII characters but "="; any other becomes
+    // "?", so that what we write is a key and reads back as the same key.
+    QByteArray key;
+    key.reserve(AText.size());
+    for (const QChar c : AText)
+        key += c.unicode() >= 0x20 && c.unicode() <= 0x7D && c != QLatin1Char('=') ? char(c.unicode()) : '?';
+    return key;
 }
 
 bool TVexaVorbisCommentField::LoadFromStream(QIODevice &AStream, bool AUnsynchronization)

@@ -45,7 +45,7 @@ public:
     // The key under which a comment read from a file is kept: the older keys
     // of the library and of other programs become their present ones.
     static QByteArray NormalizeKey(const QByteArray &AKey);
-    // The key as 8-bit characters.
+    // The key as printable ASCII ("?" for any other character).
     static QByteArray KeyFromText(const QString &AText);
 
 private:
