@@ -1,10 +1,13 @@
 #include "vexaabstractfile.h"
 
+#include "core/format.h"
 #include "vexaabstracttagclass.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QIODevice>
+
+#include <algorithm>
 
 void TVexaAbstractFile::LoadFromStream(QIODevice &AStream, const QString &AFilename, qint64 AOffset)
 {
@@ -32,4 +35,9 @@ void TVexaAbstractFile::ResetCommonProperties()
     FFileSize = 0;
     FChannels = 0;
     FBitsPerSample = 0;
+}
+
+quint32 TVexaAbstractFile::RoundedUnits(double AValue)
+{
+    return AValue <= 0 ? 0 : quint32(std::min<qint64>(RoundHalfEven(std::min(AValue, 4294967295.0)), 4294967295));
 }

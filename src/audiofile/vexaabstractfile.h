@@ -49,6 +49,9 @@ public:
     void SetBitsPerSample(quint32 AValue) { FBitsPerSample = AValue; }
 
 protected:
+    // A duration, bitrate or rate in whole units: halves to even, 0 for
+    // nothing or less, at most the largest 32-bit value.
+    static quint32 RoundedUnits(double AValue);
     // Forgets the properties every reader has (not the file name and time).
     void ResetCommonProperties();
 

@@ -30,11 +30,6 @@ bool isSync(const QByteArray &AHeader)
     return AHeader.size() >= 2 && quint8(AHeader.at(0)) == 0xFF && (quint8(AHeader.at(1)) & 0xF6) == 0xF0;
 }
 
-quint32 rounded(double AValue)
-{
-    return AValue <= 0 ? 0 : quint32(std::min<qint64>(RoundHalfEven(std::min(AValue, 4294967295.0)), 4294967295));
-}
-
 } // namespace
 
 quint32 TVexaAACFile::SampleRateOfIndex(int AIndex)
@@ -137,7 +132,7 @@ void TVexaAACFile::LoadFromStream(QIODevice &AStream, const QString &AFilename, 
     FProfileName = QString::fromLatin1(kProfiles[FProfileID <= 4 ? FProfileID : 0]);
     FBitsPerSample = 16;
     FFileSize = AStream.size();
-    FBitrate = rounded(FBitRateFull / 1000.0);
-    FDuration = FBitRateFull > 0 ? rounded(double(FFileSize - AOffset) * 8 / FBitRateFull) : 0;
+    FBitrate = RoundedUnits(FBitRateFull / 1000.0);
+    FDuration = FBitRateFull > 0 ? RoundedUnits(double(FFileSize - AOffset) * 8 / FBitRateFull) : 0;
     FExists = true;
 }

@@ -19,11 +19,6 @@ constexpr qint32 kFlagPeakLevel = 32;
 constexpr quint32 kMaxSampleRate = 1536000;
 constexpr qint32 kMaxChannels = 32;
 
-quint32 rounded(double AValue)
-{
-    return AValue <= 0 ? 0 : quint32(std::min<qint64>(RoundHalfEven(std::min(AValue, 4294967295.0)), 4294967295));
-}
-
 } // namespace
 
 void TVexaAudioFileMonkeyFile::Reset()
@@ -151,8 +146,8 @@ void TVexaAudioFileMonkeyFile::LoadFromStream(QIODevice &AStream, const QString 
     FChannels = quint8(std::min(channels, 255));
     FBitsPerSample = quint32(bits);
     FSampleRate = sampleRate;
-    FDuration = rounded(FWorkingDuration);
-    FBitrate = rounded(FWorkingBitrate / 1000000);
+    FDuration = RoundedUnits(FWorkingDuration);
+    FBitrate = RoundedUnits(FWorkingBitrate / 1000000);
     FExists = true;
 }
 
@@ -161,5 +156,5 @@ void TVexaAudioFileMonkeyFile::RecalcualteBitrate(qint64 AID3v2Size, qint64 AAPE
     if (!FExists || FWorkingDuration <= 0)
         return;
     FWorkingBitrate = double(FFileSize - AID3v2Size - AAPE2Size - AID3v1Size) * 8 / (FWorkingDuration / 1000);
-    FBitrate = rounded(FWorkingBitrate / 1000000);
+    FBitrate = RoundedUnits(FWorkingBitrate / 1000000);
 }

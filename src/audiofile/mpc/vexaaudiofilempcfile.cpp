@@ -17,11 +17,6 @@ const char *const kSV8Keys[] = {"SH", "RG", "EI", "SO", "AP", "ST", "CT", "SE"};
 // between the headers that matter and its end).
 constexpr int kMaxSV8Packets = 1 << 20;
 
-quint32 rounded(double AValue)
-{
-    return AValue <= 0 ? 0 : quint32(std::min<qint64>(RoundHalfEven(std::min(AValue, 4294967295.0)), 4294967295));
-}
-
 // An SV8 size: 1 to 9 bytes of 7 bits, most significant first, the top bit
 // set on every byte but the last. Advances APos.
 std::optional<quint64> readCodedSize(const QByteArray &ABytes, qsizetype &APos)
@@ -151,7 +146,7 @@ void TVexaAudioFileMPCFile::LoadSV7(const QByteArray &AHeader)
         FProfileName = ProfileText(b(10));
     }
     FWorkingDuration = double(FFrameCount) * 1152 / FSampleRate;
-    FDuration = rounded(FWorkingDuration);
+    FDuration = RoundedUnits(FWorkingDuration);
     FEncoder = EncoderText(b(27));
     FExists = true;
 }
@@ -214,7 +209,7 @@ void TVexaAudioFileMPCFile::LoadSV8(QIODevice &AStream, qint64 AOffset)
     FStreamVersion = streamVersion;
     FVersion = Format(QStringLiteral("MPC/MusePack SV%d"), {streamVersion});
     FWorkingDuration = FSampleRate > 0 ? double(samples) / FSampleRate : 0;
-    FDuration = rounded(FWorkingDuration);
+    FDuration = RoundedUnits(FWorkingDuration);
     FExists = true;
 }
 
@@ -226,11 +221,11 @@ void TVexaAudioFileMPCFile::RecalcualteBitrate(qint64 AID3v2Size, qint64 AAPE2Si
         // The audio packets run to the first other packet behind them, or to the file's end.
         const qint64 end = FAPEnd >= 0 ? FAPEnd : FFileSize - AAPE2Size - AID3v1Size;
         FBitrate = FAPStart >= 0 && FWorkingDuration > 0 && end > FAPStart
-                       ? rounded(double(end - FAPStart) * 8 / FWorkingDuration / 1000)
+                       ? RoundedUnits(double(end - FAPStart) * 8 / FWorkingDuration / 1000)
                        : 0;
         return;
     }
     if (FBitrate == 0 && FFrameCount > 0)
-        FBitrate = rounded(double(FFileSize - AID3v2Size - AAPE2Size - AID3v1Size) * 8 * (FSampleRate / 1000.0) /
-                           double(FFrameCount) / 1152);
+        FBitrate = RoundedUnits(double(FFileSize - AID3v2Size - AAPE2Size - AID3v1Size) * 8 * (FSampleRate / 1000.0) /
+                                double(FFrameCount) / 1152);
 }

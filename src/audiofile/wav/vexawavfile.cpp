@@ -25,11 +25,6 @@ TContainerRewrite rewriteOf(const QString &AFilename)
     return TContainerRewrite(AFilename, QStringLiteral("WAV"));
 }
 
-quint32 rounded(double AValue)
-{
-    return AValue <= 0 ? 0 : quint32(std::min<qint64>(RoundHalfEven(std::min(AValue, 4294967295.0)), 4294967295));
-}
-
 // One chunk of the RIFF chunk: its ID, where its header begins, its size
 // field, and where the next chunk begins (behind a pad byte when there is one).
 struct TChunk {
@@ -160,9 +155,9 @@ void TVexaWAVFile::LoadFromStream(QIODevice &AStream, const QString &AFilename, 
     FChannels = quint8(std::min<quint16>(FWaveFmtHeader.NumberOfChannels, 255));
     FBitsPerSample = FWaveFmtHeader.SignificantBytesperSample;
     FFileSize = AStream.size();
-    FBitrate = rounded(FWaveFmtHeader.AverageBytesPerSecond * 8.0 / 1000);
+    FBitrate = RoundedUnits(FWaveFmtHeader.AverageBytesPerSecond * 8.0 / 1000);
     if (FWaveFmtHeader.AverageBytesPerSecond > 0)
-        FDuration = rounded(double(FDataSize) / FWaveFmtHeader.AverageBytesPerSecond);
+        FDuration = RoundedUnits(double(FDataSize) / FWaveFmtHeader.AverageBytesPerSecond);
     FSampleRate = FWaveFmtHeader.SampleRate;
     FProfileName = CompressionText(FWaveFmtHeader.CompressionCode);
     FExists = true;

@@ -23,11 +23,6 @@ constexpr quint8 kSampleRate = 0x27;
 constexpr quint32 kRates[15] = {6000,  8000,  9600,  11025, 12000, 16000, 22050, 24000,
                                 32000, 44100, 48000, 64000, 88200, 96000, 192000};
 
-quint32 rounded(double AValue)
-{
-    return AValue <= 0 ? 0 : quint32(std::min<qint64>(RoundHalfEven(std::min(AValue, 4294967295.0)), 4294967295));
-}
-
 } // namespace
 
 void TVexaAudioFileWavePackFile::Reset()
@@ -163,8 +158,8 @@ void TVexaAudioFileWavePackFile::LoadFromStream(QIODevice &AStream, const QStrin
         return;
     FVersion = Format(QStringLiteral("WavePack (v. %d)"), {4});
     FProfileName = QString::number(FStreamVersion);
-    FDuration = rounded(FWorkingDuration);
-    FBitrate = rounded(bitrate);
+    FDuration = RoundedUnits(FWorkingDuration);
+    FBitrate = RoundedUnits(bitrate);
     FExists = true;
 }
 
@@ -172,5 +167,5 @@ void TVexaAudioFileWavePackFile::RecalcualteBitrate(qint64 AID3v2Size, qint64 AA
 {
     if (!FExists || FWorkingDuration <= 0)
         return;
-    FBitrate = rounded(double(FFileSize - AID3v2Size - AAPE2Size - AID3v1Size) * 8 / (FWorkingDuration * 1000));
+    FBitrate = RoundedUnits(double(FFileSize - AID3v2Size - AAPE2Size - AID3v1Size) * 8 / (FWorkingDuration * 1000));
 }
