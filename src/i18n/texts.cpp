@@ -3,16 +3,28 @@
 #include "core/plixglobal.h"
 #include "orsktranslationengine.h"
 
-QString Text(TMiscText AText)
+namespace {
+
+// Entry AIndex of the active language's category, through the engine's accessor.
+QString Numbered(QString (TOrskTranslationEngine::*AAccessor)(int) const, int AIndex)
 {
     const TPlixGlobal *global = PlixGlobal();
-    return global && global->TM() ? global->TM()->MiscString(static_cast<int>(AText))
-                                  : TOrskTranslationEngine::NotFoundText();
+    return global && global->TM() ? (global->TM()->*AAccessor)(AIndex) : TOrskTranslationEngine::NotFoundText();
+}
+
+} // namespace
+
+QString Text(TMiscText AText)
+{
+    return Numbered(&TOrskTranslationEngine::MiscString, static_cast<int>(AText));
 }
 
 QString Text(TMPEGAText AText)
 {
-    const TPlixGlobal *global = PlixGlobal();
-    return global && global->TM() ? global->TM()->MPEGAString(static_cast<int>(AText))
-                                  : TOrskTranslationEngine::NotFoundText();
+    return Numbered(&TOrskTranslationEngine::MPEGAString, static_cast<int>(AText));
+}
+
+QString Text(TPropText AText)
+{
+    return Numbered(&TOrskTranslationEngine::PropString, static_cast<int>(AText));
 }

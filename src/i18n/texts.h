@@ -26,7 +26,12 @@ enum class TMiscText : int {
     FilesJoined = 36, // "%d files were joined successfully."
     AnalysedWithoutErrors = 37,
     AnalysedWithErrors = 38,
-    ListCounts = 45, // "%d files in the list, %d selected"
+    Yes = 26, // the VBR line of the properties overview
+    No = 27,
+    SectionItems = 28,  // "(%d items)": the row count of a section of the tag tree
+    PictureWidth = 29,  // "Width: %d pixels"
+    PictureHeight = 30, // "Height: %d pixels"
+    ListCounts = 45,    // "%d files in the list, %d selected"
     NormalizingAlbum = 48,
     CurrentFile = 49,     // "Current file:"
     NormalizingFile = 50, // "Normalizing file:"
@@ -44,6 +49,12 @@ enum class TMiscText : int {
     Quality = 63,
     Compression = 64,
     NormalizeVolume = 65,
+    PictureNotLoaded = 66,      // "The picture could not be loaded: " (the reason follows)
+    FileMissing = 67,           // the pictures page of a file that is gone
+    NoPicturesInType = 68,      // the pictures page of a type that holds none
+    NoPictureDescription = 69,  // a picture without a description
+    BinaryData = 70,            // "[binary data]"
+    DeletePicturesQuestion = 401,
     FolderMissing = 901,     // "The folder "%s" does not exist. …"
     OutputIsASource = 902,   // ""%s" is one of the files to join …"
     FolderNotWritable = 903, // "The folder "%s" cannot be written to. …"
@@ -72,5 +83,28 @@ enum class TMPEGAText : int {
     FLACDecoderMissing = 36,
 };
 
+// Category "Properties" (the rows of the file properties; 13 to 18 are formats).
+enum class TPropText : int {
+    FileInformation = 1,
+    Folder = 2,
+    FileName = 3,
+    FileSize = 4,
+    Duration = 5,
+    Version = 6,
+    Bitrate = 7,
+    VariableBitrate = 8,
+    Yes = 9,
+    No = 10,
+    SampleRate = 11,
+    Profile = 12,
+    BinaryBytes = 13,      // "[%d bytes of binary data]"
+    WithDescription = 14,  // "%s (Description: %s)"
+    Language = 15,         // "Language: %s"
+    PictureFormatType = 16, // "Picture format: %s, Picture type: %s"
+    PictureType = 17,      // "Picture type: %s"
+    FLACPicture = 18,      // format, type, width, height, colour depth
+};
+
 QString Text(TMiscText AText);
+QString Text(TPropText AText);
 QString Text(TMPEGAText AText);
