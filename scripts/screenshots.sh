@@ -2,7 +2,8 @@
 # Pictures of the program's windows without a desktop: builds the program,
 # starts it under Xvfb with a scratch home folder, fills the list with
 # generated tones, joins them to MP3, and saves the main window (empty and
-# filled), the options window, the language chooser, the progress window and
+# filled), the properties window of the first tone (overview, tag tree and
+# pictures), the options window, the language chooser, the progress window and
 # the summary (also with tags that could not be written) as PNG files.
 #
 #   scripts/screenshots.sh [OUTPUT_FOLDER]      (default: build/screenshots)
@@ -40,15 +41,27 @@ export XDG_CACHE_HOME="$scratch/home/.cache" XDG_RUNTIME_DIR="$scratch/runtime"
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-# Four tagged MP3 tones, long enough for the progress window to be seen.
+# Four tagged MP3 tones, long enough for the progress window to be seen. The
+# first has a comment and a front cover for the properties window.
+ffmpeg -v error -y -f lavfi -i "mandelbrot=size=600x600" -frames:v 1 "$scratch/cover.jpg"
 tones=()
 titles=("Morning Tone" "Noon Tone" "Evening Tone" "Night Tone")
 for i in 1 2 3 4; do
   wav="$scratch/tone$i.wav"
   mp3="$scratch/$(printf '%02d' "$i") ${titles[$((i - 1))]}.mp3"
   ffmpeg -v error -y -f lavfi -i "sine=frequency=$((220 * i)):duration=25" -ac 2 -ar 44100 "$wav"
-  lame --quiet -b 192 --ta "Test Signal" --tt "${titles[$((i - 1))]}" --tl "Generated Tones" \
+  lame --quiet -b 192 --add-id3v2 --ta "Test Signal" --tt "${titles[$((i - 1))]}" --tl "Generated Tones" \
        --ty 2024 --tg "Electronic" --tn "$i" "$wav" "$mp3"
+  if [ "$i" -eq 1 ]; then
+    /usr/bin/python3 - "$mp3" "$scratch/cover.jpg" <<'PY'
+import sys
+from mutagen.id3 import ID3, COMM, APIC
+tag = ID3(sys.argv[1])
+tag.add(COMM(encoding=3, lang="eng", desc="", text="A sine tone of 220 Hz"))
+tag.add(APIC(encoding=3, mime="image/jpeg", type=3, desc="Front cover", data=open(sys.argv[2], "rb").read()))
+tag.save(v2_version=3)
+PY
+  fi
   tones+=("$mp3")
 done
 

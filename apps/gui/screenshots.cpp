@@ -1,7 +1,8 @@
 // nimbal-screenshots: opens the program's windows on the given audio files and
 // saves a picture of each into a folder: the main window (empty and filled),
-// the options window, the language chooser, the join's progress window and the
-// summary. scripts/screenshots.sh runs it under Xvfb with a scratch home.
+// the properties window of the first file (its three pages), the options
+// window, the language chooser, the join's progress window and the summary.
+// scripts/screenshots.sh runs it under Xvfb with a scratch home.
 //
 //   nimbal-screenshots OUTPUT_FOLDER AUDIO_FILE...
 #include "core/gui/plixapplication.h"
@@ -9,6 +10,7 @@
 #include "i18n/plixstartup.h"
 #include "join/encoderpresets.h"
 #include "join/encodinghelpers.h"
+#include "ui/filepropertiesform.h"
 #include "ui/optionsform.h"
 #include "ui/plixdialogs.h"
 #include "ui/plixsummaryform.h"
@@ -18,12 +20,14 @@
 #include "ui/transcodeprogressform.h"
 #include "ui/vexadragvirtualstringtree.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTextStream>
 #include <QTimer>
 
@@ -113,6 +117,16 @@ int main(int argc, char **argv)
             });
             return int(QDialog::Rejected);
         }
+        if (auto *properties = qobject_cast<TFilePropertiesForm *>(ADialog)) {
+            for (int i = 0; i < 200 && !properties->IsPopulated(); ++i)
+                settle(50);
+            const char *const pages[] = {"properties-overview", "properties-details", "properties-pictures"};
+            for (int page = 0; page < 3; ++page) {
+                properties->PageControl()->setCurrentIndex(page);
+                save(properties, QString::fromLatin1(pages[page]));
+            }
+            return int(QDialog::Accepted);
+        }
         if (qobject_cast<TPlixSummaryForm *>(ADialog)) {
             save(ADialog, QStringLiteral("summary"));
             return int(QDialog::Accepted);
@@ -130,6 +144,8 @@ int main(int argc, char **argv)
             ->setCurrentIndex(TTavloMainForm::PositionOfMode(emToMP3));
         form.findChild<QLineEdit *>(QStringLiteral("TitleEdit"))->setText(QStringLiteral("Evening Tones"));
         form.findChild<QLineEdit *>(QStringLiteral("ArtistEdit"))->setText(QStringLiteral("Test Signal"));
+        form.FileList()->SelectRows({0});
+        form.Action(QStringLiteral("PropertiesAction"))->trigger();
         form.FileList()->SelectRows({1});
         save(&form, QStringLiteral("main"));
         form.OptionsActionExecute();

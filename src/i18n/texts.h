@@ -59,6 +59,7 @@ enum class TMiscText : int {
     OutputIsASource = 902,   // ""%s" is one of the files to join …"
     FolderNotWritable = 903, // "The folder "%s" cannot be written to. …"
     TagsNotWritten = 904,    // "The tags could not be written:"
+    PictureFiles = 905,      // the picture file dialog's filter name
 };
 
 // Category "MPEGA" (the analyser).

@@ -7,11 +7,7 @@
 
 #include <algorithm>
 
-TMainListModel::TMainListModel(QObject *AParent) : QAbstractTableModel(AParent)
-{
-    for (int i = 0; i < colCount; ++i)
-        FHeaders << QString();
-}
+TMainListModel::TMainListModel(QObject *AParent) : THeaderTextsModel(QStringList(colCount, QString()), AParent) {}
 
 int TMainListModel::rowCount(const QModelIndex &AParent) const
 {
@@ -102,24 +98,10 @@ QVariant TMainListModel::data(const QModelIndex &AIndex, int ARole) const
 
 QVariant TMainListModel::headerData(int ASection, Qt::Orientation AOrientation, int ARole) const
 {
-    if (AOrientation != Qt::Horizontal || ASection < 0 || ASection >= colCount)
-        return QVariant();
-    if (ARole == Qt::DisplayRole)
-        return FHeaders.at(ASection);
-    if (ARole == Qt::TextAlignmentRole)
+    if (AOrientation == Qt::Horizontal && ARole == Qt::TextAlignmentRole && ASection >= 0 && ASection < colCount)
         return IsNumberColumn(ASection) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                         : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
-    return QVariant();
-}
-
-bool TMainListModel::setHeaderData(int ASection, Qt::Orientation AOrientation, const QVariant &AValue, int ARole)
-{
-    if (AOrientation != Qt::Horizontal || ASection < 0 || ASection >= colCount ||
-        (ARole != Qt::DisplayRole && ARole != Qt::EditRole))
-        return false;
-    FHeaders[ASection] = AValue.toString();
-    emit headerDataChanged(AOrientation, ASection, ASection);
-    return true;
+    return THeaderTextsModel::headerData(ASection, AOrientation, ARole);
 }
 
 Qt::ItemFlags TMainListModel::flags(const QModelIndex &AIndex) const

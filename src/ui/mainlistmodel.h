@@ -1,13 +1,14 @@
 #pragma once
 // The rows of the main list, in join order, with the ten columns of the list.
 // Sorting and moving reorder the rows themselves (and so the join order).
+#include "headertextsmodel.h"
 #include "join/mainlistentry.h"
 
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
 
-class TMainListModel : public QAbstractTableModel
+class TMainListModel : public THeaderTextsModel<QAbstractTableModel>
 {
     Q_OBJECT
 public:
@@ -31,8 +32,6 @@ public:
     int columnCount(const QModelIndex &AParent = QModelIndex()) const override;
     QVariant data(const QModelIndex &AIndex, int ARole = Qt::DisplayRole) const override;
     QVariant headerData(int ASection, Qt::Orientation AOrientation, int ARole = Qt::DisplayRole) const override;
-    bool setHeaderData(int ASection, Qt::Orientation AOrientation, const QVariant &AValue,
-                       int ARole = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &AIndex) const override;
     bool removeRows(int ARow, int ACount, const QModelIndex &AParent = QModelIndex()) override;
     // Sorts the rows by a column: text columns in natural order, number columns as numbers.
@@ -67,6 +66,5 @@ private:
     bool MoveRow(int AFrom, int ATo);
 
     QList<TMainListEntry> FEntries;
-    QStringList FHeaders;
     int FSortColumn = -1;
 };

@@ -94,6 +94,15 @@ QStringList TPlixDialogs::GetOpenFileNames(QWidget *AParent, const QString &AFil
     return QFileDialog::getOpenFileNames(AParent, QString(), QString(), QtFilter(AFilter));
 }
 
+QString TPlixDialogs::GetOpenFileName(QWidget *AParent, const QString &AFilter)
+{
+    if (openHook()) {
+        const QStringList names = openHook()(AFilter);
+        return names.isEmpty() ? QString() : names.first();
+    }
+    return QFileDialog::getOpenFileName(AParent, QString(), QString(), QtFilter(AFilter));
+}
+
 QString TPlixDialogs::GetSaveFileName(QWidget *AParent, const QString &ADefaultName, const QString &ADefaultExt,
                                       const QString &AFilter)
 {

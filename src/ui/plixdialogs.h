@@ -25,6 +25,8 @@ public:
     // File dialogs. AFilter is in the "description|*.a;*.b|..." form of the
     // language file's texts.
     static QStringList GetOpenFileNames(QWidget *AParent, const QString &AFilter);
+    // One file (the open hook's first name); empty when cancelled.
+    static QString GetOpenFileName(QWidget *AParent, const QString &AFilter);
     // Asks before overwriting an existing file; empty when cancelled.
     static QString GetSaveFileName(QWidget *AParent, const QString &ADefaultName, const QString &ADefaultExt,
                                    const QString &AFilter);

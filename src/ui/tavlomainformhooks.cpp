@@ -1,6 +1,7 @@
 #include "tavlomainformhooks.h"
 
 #include "analyser/mpeganalyzerun.h"
+#include "filepropertiesform.h"
 #include "join/cuecreator.h"
 #include "join/orsksimplecapitalizer.h"
 #include "join/resulttags.h"
@@ -35,8 +36,8 @@ int AnalyseWithProgress(QWidget *AOwner, const QString &AResultFilename)
 
 TTavloMainFormHooks DefaultMainFormHooks()
 {
-    // The encoder settings dialogs, the folder dialog, the properties window,
-    // the analyser window and the update check plug in here as they arrive.
+    // The encoder settings dialogs, the folder dialog, the analyser window and
+    // the update check plug in here as they arrive.
     TTavloMainFormHooks hooks;
     hooks.DoCapitalize = [](const QString &AText, bool AUse) {
         return TOrskSimpleCapitalizer::DoCapitalize(AText, AUse);
@@ -54,5 +55,8 @@ TTavloMainFormHooks DefaultMainFormHooks()
                                     ATags.Year, ASilenceSeconds);
     };
     hooks.AnalyseResultFile = AnalyseWithProgress;
+    hooks.ShowProperties = [](QWidget *AOwner, const QString &AFilename) {
+        TFilePropertiesForm::DisplayProperties(AOwner, AFilename, false);
+    };
     return hooks;
 }

@@ -62,6 +62,11 @@ QColor TTavloStyle::HeaderTextColor()
     return QColor(Qt::white);
 }
 
+QColor TTavloStyle::TreeHeaderColor()
+{
+    return GradientBottom();
+}
+
 QColor TTavloStyle::AccentColor()
 {
     return QColor(0x3A, 0x75, 0xB0);

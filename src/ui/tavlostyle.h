@@ -22,6 +22,7 @@ public:
     static QColor GradientBottom();
     static QColor HeaderTextColor(); // text on a gradient panel
     static QColor AccentColor();     // selection, default buttons
+    static QColor TreeHeaderColor(); // section rows of trees (white text on it)
 
     // A theme icon by its freedesktop name, else Qt's standard picture.
     static QIcon Icon(const char *AThemeName, QStyle::StandardPixmap AFallback);
