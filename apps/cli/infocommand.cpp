@@ -517,8 +517,7 @@ QJsonArray sectionsJson(const QList<TExaminerSection> &ASections)
             rows.append(QJsonObject{{QStringLiteral("name"), row.Name},
                                     {QStringLiteral("content"), row.Content},
                                     {QStringLiteral("extended"), row.Extended}});
-        sections.append(
-            QJsonObject{{QStringLiteral("caption"), section.Caption}, {QStringLiteral("rows"), rows}});
+        sections.append(QJsonObject{{QStringLiteral("caption"), section.Caption}, {QStringLiteral("rows"), rows}});
     }
     return sections;
 }

@@ -96,9 +96,7 @@ TExaminerSection FileInformation(const TVexaAudioFile &AAudio)
     QString folder = file.absolutePath();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    const auto row = [](TPropText AName, const QString &AContent) {
-        return TExaminerRow{Text(AName), AContent, {}};
-    };
+    const auto row = [](TPropText AName, const QString &AContent) { return TExaminerRow{Text(AName), AContent, {}}; };
     return {Text(TPropText::FileInformation),
             {row(TPropText::Folder, folder), row(TPropText::FileName, file.fileName()),
              row(TPropText::FileSize, TTagExaminer::FileSizeText(reader->FileSize())),
@@ -200,11 +198,11 @@ TRows VorbisRows(const TVexaAudioFileVorbisCommentTag &ATag)
         if (const auto *comment = dynamic_cast<const TVexaVorbisCommentField *>(field))
             rows.append({key, comment->Content(), {}});
         else if (const auto *picture = dynamic_cast<const TFLACPicture *>(field))
-            rows.append({WithDescription(key, picture->Description()), BinaryBytes(picture->GetFrameSize()),
-                         PropFormat(TPropText::FLACPicture,
-                                    {QString::fromLatin1(picture->MIME()), picture->PictureTypeDisplay(),
-                                     qint64(picture->Width()), qint64(picture->Height()),
-                                     qint64(picture->ColorDepth())})});
+            rows.append(
+                {WithDescription(key, picture->Description()), BinaryBytes(picture->GetFrameSize()),
+                 PropFormat(TPropText::FLACPicture,
+                            {QString::fromLatin1(picture->MIME()), picture->PictureTypeDisplay(),
+                             qint64(picture->Width()), qint64(picture->Height()), qint64(picture->ColorDepth())})});
     }
     return rows;
 }
@@ -388,11 +386,18 @@ TTagExaminer::TPictureSource TTagExaminer::Pictures(const QString &AFilename, bo
     const TID3v2TagIterator &id3v2 = *audio.ID3v2Tag()->ID3v2Iterator();
     if (tags.M4A && m4a.APICCount() > 0) {
         // MP4 covers carry neither a description nor a picture type.
-        Collect(m4a, [](const TPictureDataAtom &P) { return TExaminedPicture{QString(), 0, P.Data()}; }, APictures);
+        Collect(
+            m4a,
+            [](const TPictureDataAtom &P) {
+                return TExaminedPicture{QString(), 0, P.Data()};
+            },
+            APictures);
     } else if (tags.VorbisComments && vorbis.APICCount() > 0) {
         Collect(
             vorbis,
-            [](const TFLACPicture &P) { return TExaminedPicture{P.Description(), int(P.PictureType()), P.PictureData()}; },
+            [](const TFLACPicture &P) {
+                return TExaminedPicture{P.Description(), int(P.PictureType()), P.PictureData()};
+            },
             APictures);
     } else if (IsAPEv2Capable(AFilename, AUseAPE2AndID3v1) && ape.APICCount() > 0) {
         Collect(ape, APEv2Picture, APictures);

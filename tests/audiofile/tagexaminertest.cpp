@@ -7,6 +7,7 @@
 #include "testsupport.h"
 
 #include "audiofile/tagexaminer.h"
+#include "audiofile/vexaaudiofiletypes.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,8 +167,9 @@ protected:
     {
         Png();
         Jpg();
-        Tool(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), kMutagenPrelude + AScript, AFile,
-                                                  Path(QStringLiteral("cover.png")), Path(QStringLiteral("cover.jpg"))});
+        Tool(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"), kMutagenPrelude + AScript, AFile, Path(QStringLiteral("cover.png")),
+              Path(QStringLiteral("cover.jpg"))});
     }
 
     // The file AName, made by AMake the first time it is asked for.
@@ -213,7 +215,8 @@ protected:
     static QString WavPack()
     {
         return File(QStringLiteral("ape.wv"), [](const QString &AFile) {
-            Tool(QStringLiteral("wavpack"), {QStringLiteral("-q"), QStringLiteral("-y"), Tone(), QStringLiteral("-o"), AFile});
+            Tool(QStringLiteral("wavpack"),
+                 {QStringLiteral("-q"), QStringLiteral("-y"), Tone(), QStringLiteral("-o"), AFile});
             Mutagen(kAPEv2Only, AFile);
         });
     }
@@ -221,7 +224,8 @@ protected:
     {
         return File(QStringLiteral("pictured.flac"), [](const QString &AFile) {
             Png();
-            Tool(QStringLiteral("flac"), {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-o"), AFile, Tone()});
+            Tool(QStringLiteral("flac"),
+                 {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-o"), AFile, Tone()});
             Tool(QStringLiteral("metaflac"),
                  {QStringLiteral("--set-tag=TITLE=Flac title"), QStringLiteral("--set-tag=ARTIST=A"),
                   QStringLiteral("--set-tag=ARTIST=B"),
@@ -232,19 +236,18 @@ protected:
     static QString Ogg()
     {
         return File(QStringLiteral("comments.ogg"), [](const QString &AFile) {
-            Tool(QStringLiteral("oggenc"), {QStringLiteral("-Q"), QStringLiteral("-t"), QStringLiteral("Ogg title"),
-                                            QStringLiteral("-c"), QStringLiteral("MOOD=calm"), QStringLiteral("-o"),
-                                            AFile, Tone()});
+            Tool(QStringLiteral("oggenc"),
+                 {QStringLiteral("-Q"), QStringLiteral("-t"), QStringLiteral("Ogg title"), QStringLiteral("-c"),
+                  QStringLiteral("MOOD=calm"), QStringLiteral("-o"), AFile, Tone()});
         });
     }
     // An encoder of ffmpeg's, then mutagen (when a script is given).
     static QString FFmpeg(const QString &AName, const QStringList &AArgs, const QString &AScript = {})
     {
         return File(AName, [&](const QString &AFile) {
-            Tool(QStringLiteral("ffmpeg"),
-                 QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
-                             Tone()} +
-                     AArgs + QStringList{AFile});
+            Tool(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"),
+                                                       QStringLiteral("-y"), QStringLiteral("-i"), Tone()} +
+                                               AArgs + QStringList{AFile});
             if (!AScript.isEmpty())
                 Mutagen(AScript, AFile);
         });
@@ -256,7 +259,10 @@ protected:
                        QStringLiteral("title=Wma title")},
                       kASF);
     }
-    static QString MP4() { return FFmpeg(QStringLiteral("items.m4a"), {QStringLiteral("-c:a"), QStringLiteral("aac")}, kMP4); }
+    static QString MP4()
+    {
+        return FFmpeg(QStringLiteral("items.m4a"), {QStringLiteral("-c:a"), QStringLiteral("aac")}, kMP4);
+    }
     static QString WAV()
     {
         return FFmpeg(QStringLiteral("info.wav"),
@@ -284,8 +290,8 @@ private:
     {
         return fixtures::readFile(File(AName, [&AColour](const QString &AFile) {
             Tool(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                                            QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), AColour,
-                                            QStringLiteral("-frames:v"), QStringLiteral("1"), AFile});
+                                            QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                            AColour, QStringLiteral("-frames:v"), QStringLiteral("1"), AFile});
         }));
     }
 
@@ -365,7 +371,8 @@ TEST_F(TagExaminerTest, SectionsAndRowsOfEveryTagFormat)
          {{QStringLiteral("ID3v2.4.0"),
            {{"TDRC", "2002-03-04", ""}, {"TIT2", "Title 2.4", ""}, {"TMCL", "guitar/Ann/drums/Ben", ""}},
            true}}},
-        {"ID3v2 and APEv2 by mutagen, Lyrics3v2 and ID3v1 behind them", [] { return EveryMPEGTag(); },
+        {"ID3v2 and APEv2 by mutagen, Lyrics3v2 and ID3v1 behind them",
+         [] { return EveryMPEGTag(); },
          {{QStringLiteral("ID3v1"), {{"Genre", "Rock", ""}, {"Title", "V1 title", ""}, {"Track", "5", ""}}},
           {QStringLiteral("ID3v2.4.0"), {{"TIT2", "Id3 title", ""}}},
           {QStringLiteral("Lyrics3v2"), {{"ETT", "Lyrics title", ""}, {"IND", "000", ""}}, true},
@@ -375,7 +382,8 @@ TEST_F(TagExaminerTest, SectionsAndRowsOfEveryTagFormat)
              "Picture format: Image/jpg, Picture Type: Cover Art (Back)"},
             {"Title", "Ape title", ""}},
            true}}},
-        {"FLAC by metaflac", [] { return FLAC(); },
+        {"FLAC by metaflac",
+         [] { return FLAC(); },
          {{QStringLiteral("Vorbis Comments"),
            // The picture block: 8 fixed numbers, MIME type, description, the PNG.
            {{" (Description: Front)", binary(32 + 9 + 5 + png.size()),
@@ -383,9 +391,11 @@ TEST_F(TagExaminerTest, SectionsAndRowsOfEveryTagFormat)
             {"ARTIST", "A;B", ""},
             {"TITLE", "Flac title", ""}},
            true}}},
-        {"Ogg Vorbis by oggenc", [] { return Ogg(); },
+        {"Ogg Vorbis by oggenc",
+         [] { return Ogg(); },
          {{QStringLiteral("Vorbis Comments"), {{"MOOD", "calm", ""}, {"title", "Ogg title", ""}}}}},
-        {"WMA by ffmpeg and mutagen", [] { return WMA(); },
+        {"WMA by ffmpeg and mutagen",
+         [] { return WMA(); },
          {{QStringLiteral("ASF/WMA"),
            {{"Title", "Wma title", ""},
             {"WM/AlbumTitle", "Wma album", ""},
@@ -399,7 +409,8 @@ TEST_F(TagExaminerTest, SectionsAndRowsOfEveryTagFormat)
              "Picture Format: image/png, Picture Type: Cover (front)"},
             {"WM/Small", "7", ""},
             {"WM/Text (Description: label)", "text value", ""}}}}},
-        {"MP4 by ffmpeg and mutagen", [] { return MP4(); },
+        {"MP4 by ffmpeg and mutagen",
+         [] { return MP4(); },
          {{QStringLiteral("M4A/QuickTime"),
            {{"aART", "Album artist", ""},
             {"covr", binary(png.size()), "Picture type: PNG"},
@@ -411,7 +422,8 @@ TEST_F(TagExaminerTest, SectionsAndRowsOfEveryTagFormat)
            false,
            // Freeform items are no kind the window lists.
            {QStringLiteral("----"), QStringLiteral("----:com.example:free")}}}},
-        {"WAV by ffmpeg", [] { return WAV(); },
+        {"WAV by ffmpeg",
+         [] { return WAV(); },
          {{QStringLiteral("WAVE/RIFF"), {{"IART", "Wav artist", ""}, {"INAM", "Wav title", ""}}}}},
     };
     for (const auto &c : cases) {
@@ -449,6 +461,17 @@ TEST_F(TagExaminerTest, FileInformationRows)
                     {"Version", "MPEG 1 (Layer III)", ""}}));
 
     EXPECT_TRUE(TTagExaminer::Sections(Path(QStringLiteral("missing.mp3"))).isEmpty());
+    // A folder is no file to open; bytes of no format still give the file's information.
+    ASSERT_TRUE(QDir(Dir().path()).mkpath(QStringLiteral("folder.mp3")));
+    EXPECT_THROW(TTagExaminer::Sections(Path(QStringLiteral("folder.mp3"))), EVexaAudioFile);
+    for (const char *name : {"noise.mp3", "noise.wma", "noise.m4a", "noise.flac", "noise.wav"}) {
+        const QString noise = File(QLatin1String(name), [](const QString &AFile) {
+            ASSERT_TRUE(fixtures::writeFile(AFile, QByteArray(3000, '\x5A')));
+        });
+        const QList<TExaminerSection> read = TTagExaminer::Sections(noise);
+        ASSERT_FALSE(read.isEmpty()) << name;
+        EXPECT_TRUE(read.first().Rows.contains(TExaminerRow{"File size", "0.00 MB", ""})) << name;
+    }
 }
 
 // Names compare by the user's locale and case; rows of one name keep the
