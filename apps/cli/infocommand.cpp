@@ -1,5 +1,6 @@
 // nimbal info: what the audio file library reads from files: type, audio
-// properties, the tag blocks with their places, the audio range.
+// properties, the tag blocks with their places, the audio range; with
+// --details the rows of the properties window's tag tree instead.
 #include "cliarguments.h"
 #include "clicommand.h"
 
@@ -27,6 +28,7 @@
 #include "audiofile/mp4/m4atagiterator.h"
 #include "audiofile/mp4/picturedataatom.h"
 #include "audiofile/mpeg/vexaaudiofilempegfile.h"
+#include "audiofile/tagexaminer.h"
 #include "audiofile/vexaabstracttagfield.h"
 #include "audiofile/vexaaudiofile.h"
 #include "audiofile/vexaaudiofilehelper.h"
@@ -42,6 +44,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace {
 
@@ -338,17 +341,15 @@ QJsonObject replayGain(const TVexaAudioFile &AAudio)
     return gain;
 }
 
-// Everything the library reads from one file; false with AError when it cannot be read.
-bool describe(const QString &AFilename, QJsonObject &AInfo, QString &AError)
+// Loads a file for a report; false with AError when it cannot be read.
+bool load(const QString &AFilename, TVexaAudioFile &AAudio, QString &AError)
 {
-    AInfo[QStringLiteral("file")] = AFilename;
     if (FileGuards::IsSpecialFile(AFilename)) {
         AError = CliInputProblem(AFilename);
         return false;
     }
-    TVexaAudioFile audio;
     try {
-        if (!audio.LoadFromFile(AFilename, false)) {
+        if (!AAudio.LoadFromFile(AFilename, false)) {
             AError = Format(QStringLiteral("Cannot open %s"), {AFilename});
             return false;
         }
@@ -356,10 +357,15 @@ bool describe(const QString &AFilename, QJsonObject &AInfo, QString &AError)
         AError = e.Message();
         return false;
     }
+    return true;
+}
 
-    const TVexaAbstractFile *reader = audio.ActiveFileClass();
+// Everything the library reads from a loaded file.
+void describe(const TVexaAudioFile &AAudio, QJsonObject &AInfo)
+{
+    const TVexaAbstractFile *reader = AAudio.ActiveFileClass();
     // MP4 files have no unknown reader to fall back on: nothing may have recognised the file.
-    const bool recognised = !audio.IsUnknownFile() && reader->Exists();
+    const bool recognised = !AAudio.IsUnknownFile() && reader->Exists();
     AInfo[QStringLiteral("fileType")] = reader->FileType();
     AInfo[QStringLiteral("exists")] = recognised;
     if (recognised) {
@@ -370,46 +376,46 @@ bool describe(const QString &AFilename, QJsonObject &AInfo, QString &AError)
         AInfo[QStringLiteral("duration")] = qint64(reader->Duration());
         AInfo[QStringLiteral("sampleRate")] = qint64(reader->SampleRate());
         AInfo[QStringLiteral("channels")] = reader->Channels();
-        if (reader == audio.MPEGObject())
+        if (reader == AAudio.MPEGObject())
             AInfo[QStringLiteral("channelMode")] = QString::fromLatin1(kChannelModes[reader->Channels() & 3]);
         AInfo[QStringLiteral("bitsPerSample")] = qint64(reader->BitsPerSample());
         AInfo[QStringLiteral("isVBR")] = reader->IsVBR();
-        if (audio.ActiveFileType() == aftWMA)
-            AInfo[QStringLiteral("isProtected")] = audio.IsProtectedFile();
+        if (AAudio.ActiveFileType() == aftWMA)
+            AInfo[QStringLiteral("isProtected")] = AAudio.IsProtectedFile();
     }
     AInfo[QStringLiteral("fileSize")] = reader->FileSize();
-    AInfo[QStringLiteral("audioStart")] = audio.AudioStartPosition();
-    AInfo[QStringLiteral("audioEnd")] = audio.AudioEndPosition();
-    AInfo[QStringLiteral("audioSize")] = audio.AudioDataSize();
+    AInfo[QStringLiteral("audioStart")] = AAudio.AudioStartPosition();
+    AInfo[QStringLiteral("audioEnd")] = AAudio.AudioEndPosition();
+    AInfo[QStringLiteral("audioSize")] = AAudio.AudioDataSize();
 
     QJsonObject tags;
-    for (const TVexaAbstractTagClass *tag : audio.Tags().Pointers()) {
+    for (const TVexaAbstractTagClass *tag : AAudio.Tags().Pointers()) {
         if (!tag->Exists())
             continue;
         switch (tag->Kind()) {
         case tkID3v2:
-            tags[tag->Name()] = id3v2Block(*audio.ID3v2Tag());
+            tags[tag->Name()] = id3v2Block(*AAudio.ID3v2Tag());
             break;
         case tkID3v1:
-            tags[tag->Name()] = id3v1Block(*audio.ID3v1Tag());
+            tags[tag->Name()] = id3v1Block(*AAudio.ID3v1Tag());
             break;
         case tkAPEv2:
-            tags[tag->Name()] = apev2Block(*audio.APEv2Tag());
+            tags[tag->Name()] = apev2Block(*AAudio.APEv2Tag());
             break;
         case tkLyrics3v2:
-            tags[tag->Name()] = lyrics3v2Block(*audio.Lyrics3v2Tag());
+            tags[tag->Name()] = lyrics3v2Block(*AAudio.Lyrics3v2Tag());
             break;
         case tkVorbis:
-            tags[tag->Name()] = vorbisBlock(*audio.VorbisTag());
+            tags[tag->Name()] = vorbisBlock(*AAudio.VorbisTag());
             break;
         case tkM4A:
-            tags[tag->Name()] = m4aBlock(*audio.M4ATag());
+            tags[tag->Name()] = m4aBlock(*AAudio.M4ATag());
             break;
         case tkASF:
-            tags[tag->Name()] = wmaBlock(*audio.ASFTag());
+            tags[tag->Name()] = wmaBlock(*AAudio.ASFTag());
             break;
         case tkWAV:
-            tags[tag->Name()] = wavBlock(*audio.WAVTag());
+            tags[tag->Name()] = wavBlock(*AAudio.WAVTag());
             break;
         default:
             tags[tag->Name()] = tagBlock(*tag);
@@ -418,15 +424,14 @@ bool describe(const QString &AFilename, QJsonObject &AInfo, QString &AError)
     }
     if (!tags.isEmpty())
         AInfo[QStringLiteral("tags")] = tags;
-    if (audio.BadAPETag())
+    if (AAudio.BadAPETag())
         AInfo[QStringLiteral("badAPETag")] = true;
-    const QJsonObject properties = tagProperties(audio);
+    const QJsonObject properties = tagProperties(AAudio);
     if (!properties.isEmpty())
         AInfo[QStringLiteral("properties")] = properties;
-    const QJsonObject gain = replayGain(audio);
+    const QJsonObject gain = replayGain(AAudio);
     if (!gain.isEmpty())
         AInfo[QStringLiteral("replayGain")] = gain;
-    return true;
 }
 
 QString valueText(const QJsonValue &AValue)
@@ -502,16 +507,53 @@ QString describeAsText(const QJsonObject &AInfo)
     return text;
 }
 
+// The rows of the properties window's tag tree.
+QJsonArray sectionsJson(const QList<TExaminerSection> &ASections)
+{
+    QJsonArray sections;
+    for (const TExaminerSection &section : ASections) {
+        QJsonArray rows;
+        for (const TExaminerRow &row : section.Rows)
+            rows.append(QJsonObject{{QStringLiteral("name"), row.Name},
+                                    {QStringLiteral("content"), row.Content},
+                                    {QStringLiteral("extended"), row.Extended}});
+        sections.append(QJsonObject{{QStringLiteral("caption"), section.Caption}, {QStringLiteral("rows"), rows}});
+    }
+    return sections;
+}
+
+// The caption of each section, its rows indented beneath it; the further
+// lines of a text indented under its first.
+QString sectionsText(const QString &AFilename, const QList<TExaminerSection> &ASections)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\r|\\n"));
+    QString text = AFilename + QLatin1Char('\n');
+    for (const TExaminerSection &section : ASections) {
+        text += QStringLiteral("  ") + section.Caption + QLatin1Char('\n');
+        for (const TExaminerRow &row : section.Rows) {
+            QString line = row.Name + QStringLiteral(": ") + row.Content;
+            if (!row.Extended.isEmpty())
+                line += QStringLiteral(" [") + row.Extended + QLatin1Char(']');
+            text += QStringLiteral("    ") + line.replace(lineBreak, QStringLiteral("\n      ")) + QLatin1Char('\n');
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 int RunInfoCommand(const QStringList &args)
 {
     bool json = false;
+    bool details = false;
     QStringList files;
-    const QString problem = ParseCliArguments(args, files, [&json](const QString &AOption, qsizetype &) {
-        if (AOption != QLatin1String("--json"))
+    const QString problem = ParseCliArguments(args, files, [&json, &details](const QString &AOption, qsizetype &) {
+        if (AOption == QLatin1String("--json"))
+            json = true;
+        else if (AOption == QLatin1String("--details"))
+            details = true;
+        else
             return UnknownCliOption(AOption);
-        json = true;
         return QString();
     });
     if (!problem.isEmpty()) {
@@ -519,7 +561,7 @@ int RunInfoCommand(const QStringList &args)
         return ExitFailed;
     }
     if (files.isEmpty()) {
-        CliError(QStringLiteral("usage: nimbal info [--json] FILE..."));
+        CliError(QStringLiteral("usage: nimbal info [--details] [--json] FILE..."));
         return ExitFailed;
     }
 
@@ -527,13 +569,24 @@ int RunInfoCommand(const QStringList &args)
     int failed = 0;
     for (const QString &file : files) {
         QJsonObject info;
+        info[QStringLiteral("file")] = file;
+        TVexaAudioFile audio;
+        // The details show the frames as the file has them.
+        audio.SetNoAutoConversionID3v2(details);
         QString error;
-        if (!describe(file, info, error)) {
+        if (!load(file, audio, error)) {
             ++failed;
             CliError(QStringLiteral("nimbal info: ") + error);
             info[QStringLiteral("error")] = error;
-        } else if (!json) {
-            CliOut(describeAsText(info));
+        } else if (details) {
+            const QList<TExaminerSection> sections = TTagExaminer::Sections(audio);
+            info[QStringLiteral("sections")] = sectionsJson(sections);
+            if (!json)
+                CliOut(sectionsText(file, sections));
+        } else {
+            describe(audio, info);
+            if (!json)
+                CliOut(describeAsText(info));
         }
         all.append(info);
     }

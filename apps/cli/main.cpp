@@ -24,7 +24,7 @@ const CliCommand kCommands[] = {
      "[--album A] [--genre G] [--year N] [--track N] [--comment C] [--capitalize] INPUT...",
      RunJoinCommand},
     {"formats", "formats [--set KEY=VALUE]...", RunFormatsCommand},
-    {"info", "info [--json] FILE...", RunInfoCommand},
+    {"info", "info [--details] [--json] FILE...", RunInfoCommand},
     {"tag", "tag [--title T] [--artist A] [--album A] [--genre G] [--year N] [--track N] [--comment C] FILE...",
      RunTagCommand},
     {"analyse", "analyse [--json] [--report DIR] FILE...", RunAnalyseCommand},

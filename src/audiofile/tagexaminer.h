@@ -46,7 +46,9 @@ public:
     // M4A/QuickTime or else WAVE/RIFF. Within a section the rows are sorted by
     // name (locale-aware, case-sensitive, ties in tag order). A file that does
     // not exist gives no section. Errors of the load other than a missing file
-    // propagate (EVexaAudioFile).
+    // propagate (EVexaAudioFile; also "Cannot open NAME" for a file that cannot
+    // be opened, a folder or a FIFO among them). A WAV file always has its
+    // "WAVE/RIFF" section, empty without an INFO list.
     static QList<TExaminerSection> Sections(const QString &AFilename);
     // The same for a facade the caller loaded (with NoAutoConversionID3v2 set).
     static QList<TExaminerSection> Sections(const TVexaAudioFile &AAudio);
@@ -58,9 +60,9 @@ public:
     // The pictures of the first source that has any, tried in the order M4A
     // tag, Vorbis comments, APEv2 tag (APEv2 types), WMA tag, ID3v2 tag,
     // APEv2 tag of an MPEG file; in tag order. MP4 covers have no
-    // description and type 0.
-    static TPictureSource Pictures(const QString &AFilename, bool AUseAPE2AndID3v1,
-                                   QList<TExaminedPicture> &APictures);
+    // description and type 0. APictures is cleared first. A file that cannot
+    // be opened throws EVexaAudioFile, as Sections does.
+    static TPictureSource Pictures(const QString &AFilename, bool AUseAPE2AndID3v1, QList<TExaminedPicture> &APictures);
 
     // "%f MB" below 1025 MB, else "%f GB" (two decimals, the user's separator).
     static QString FileSizeText(qint64 ABytes);

@@ -2,34 +2,15 @@
 // Shared set-up of the analyser tests: an isolated home, the program's texts,
 // and MPEG files put together from frames.
 #include "../audiofile/audiofixtures.h"
-#include "../core/isolatedhome.h"
+#include "startupenvironment.h"
 #include "testsupport.h"
-
-#include "i18n/plixstartup.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace analysertest {
-
-// The start-up routine (texts, labeling.xsl, session) for the whole test run,
-// inside the isolated home and ended before it goes away.
-class TStartupEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { FStartup = std::make_unique<TPlixStartup>(TPlixStartup::TSettingsMode::smReadOnly); }
-    void TearDown() override { FStartup.reset(); }
-
-private:
-    std::unique_ptr<TPlixStartup> FStartup;
-};
-
-inline ::testing::Environment *const g_startupEnvironment =
-    ::testing::AddGlobalTestEnvironment(new TStartupEnvironment);
 
 // MPEG 1 Layer III 44.1 kHz joint stereo frames, by bitrate index.
 inline fixtures::FrameSpec Layout(int ABitrateIndex = 9, bool APadding = false)
