@@ -198,8 +198,11 @@ TRows VorbisRows(const TVexaAudioFileVorbisCommentTag &ATag)
         if (const auto *comment = dynamic_cast<const TVexaVorbisCommentField *>(field))
             rows.append({key, comment->Content(), {}});
         else if (const auto *picture = dynamic_cast<const TFLACPicture *>(field))
+            // A FLAC picture block has no key: it goes by the name pictures
+            // have among Vorbis comments.
             rows.append(
-                {WithDescription(key, picture->Description()), BinaryBytes(picture->GetFrameSize()),
+                {WithDescription(key.isEmpty() ? QStringLiteral("METADATA_BLOCK_PICTURE") : key,
+                                 picture->Description()), BinaryBytes(picture->GetFrameSize()),
                  PropFormat(TPropText::FLACPicture,
                             {QString::fromLatin1(picture->MIME()), picture->PictureTypeDisplay(),
                              qint64(picture->Width()), qint64(picture->Height()), qint64(picture->ColorDepth())})});

@@ -174,6 +174,13 @@ TEST(ID3v2Frames, TextEncodings)
         {"empty", QByteArray(), QString()},
         {"only the encoding byte", QByteArray(1, 1), QString()},
         {"odd UTF-16", char(1) + utf16le(QStringLiteral("Hi")) + 'x', QStringLiteral("Hi")},
+        // Mended: each string of several has a mark of its own, which is no character of the text.
+        {"strings with their own marks",
+         char(1) + utf16le(QStringLiteral("One")) + QByteArray(2, 0) + utf16le(QStringLiteral("Two")),
+         QStringLiteral("OneTwo")},
+        {"strings in both byte orders",
+         char(1) + utf16le(QStringLiteral("One")) + QByteArray(2, 0) + utf16be(QStringLiteral("Twö")),
+         QStringLiteral("OneTwö")},
     };
     for (const Case &c : cases) {
         TVexaID3v2TextField f(QByteArrayLiteral("TIT2"), QString());

@@ -386,9 +386,9 @@ TEST_F(TagExaminerTest, SectionsAndRowsOfEveryTagFormat)
          [] { return FLAC(); },
          {{QStringLiteral("Vorbis Comments"),
            // The picture block: 8 fixed numbers, MIME type, description, the PNG.
-           {{" (Description: Front)", binary(32 + 9 + 5 + png.size()),
+           {{"ARTIST", "A;B", ""},
+            {"METADATA_BLOCK_PICTURE (Description: Front)", binary(32 + 9 + 5 + png.size()),
              "Picture format: image/png, Picture type: Cover (front), Width: 8, Height: 6, Colour depth: 24"},
-            {"ARTIST", "A;B", ""},
             {"TITLE", "Flac title", ""}},
            true}}},
         {"Ogg Vorbis by oggenc",

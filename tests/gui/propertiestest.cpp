@@ -223,22 +223,26 @@ TEST_F(PropertiesTest, ShowsOverviewTreeAndPicturesOfAnMp3)
     }
     EXPECT_EQ(fromCli, tree);
 
-    // Pictures: the 4×4 one is left out; thumbnails by the longer side.
+    // Pictures (in the order mutagen wrote them): the 4×4 one is left out;
+    // thumbnails by the longer side.
     const TPictureListModel &pictures = *form.Pictures();
     ASSERT_EQ(pictures.rowCount(), 3);
-    const QList<QSize> sizes{{128, 64}, {128, 128}, {100, 50}};
-    for (int i = 0; i < 3; ++i) {
-        const TPictureRow &row = pictures.Row(i);
-        EXPECT_EQ(row.Thumbnail.deviceIndependentSize().toSize(), sizes.at(i)) << i;
-        EXPECT_TRUE(QFileInfo(row.Filename).fileName().startsWith(QStringLiteral("prop_")));
-        EXPECT_TRUE(QFileInfo::exists(row.Filename));
+    const auto row = [&pictures](const char *ADescription) -> const TPictureRow & {
+        return pictures.Row(int(pictures.Descriptions().indexOf(QString::fromLatin1(ADescription))));
+    };
+    for (const auto &[description, size] : {std::pair{"front", QSize(128, 64)}, std::pair{"back", QSize(128, 128)},
+                                            std::pair{"", QSize(100, 50)}}) {
+        ASSERT_TRUE(pictures.Descriptions().contains(QString::fromLatin1(description))) << description;
+        const TPictureRow &r = row(description);
+        EXPECT_EQ(r.Thumbnail.deviceIndependentSize().toSize(), size) << description;
+        EXPECT_TRUE(QFileInfo(r.Filename).fileName().startsWith(QStringLiteral("prop_")));
+        EXPECT_TRUE(QFileInfo::exists(r.Filename));
     }
-    EXPECT_EQ(pictures.Row(0).Width, 500);
-    EXPECT_EQ(pictures.Row(0).Height, 250);
-    EXPECT_EQ(pictures.Row(0).Description, QStringLiteral("front"));
-    EXPECT_EQ(pictures.Row(0).PictureType, 3);
-    EXPECT_EQ(QFileInfo(pictures.Row(0).Filename).suffix(), QStringLiteral("png"));
-    EXPECT_EQ(QFileInfo(pictures.Row(1).Filename).suffix(), QStringLiteral("jpg"));
+    EXPECT_EQ(row("front").Width, 500);
+    EXPECT_EQ(row("front").Height, 250);
+    EXPECT_EQ(row("front").PictureType, 3);
+    EXPECT_EQ(QFileInfo(row("front").Filename).suffix(), QStringLiteral("png"));
+    EXPECT_EQ(QFileInfo(row("back").Filename).suffix(), QStringLiteral("jpg"));
     EXPECT_FALSE(form.PictureList()->isHidden());
 
     // "View Original" hands over our own copy; the copies go with the window.
@@ -248,12 +252,13 @@ TEST_F(PropertiesTest, ShowsOverviewTreeAndPicturesOfAnMp3)
         return true;
     });
     EXPECT_FALSE(form.ViewOriginalAction()->isEnabled());
-    form.PictureList()->selectionModel()->select(pictures.index(1, 0),
+    const int back = int(pictures.Descriptions().indexOf(QStringLiteral("back")));
+    form.PictureList()->selectionModel()->select(pictures.index(back, 0),
                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_TRUE(form.ViewOriginalAction()->isEnabled());
     form.ViewOriginalAction()->trigger();
     TPlixGlobal::SetDocumentOpener({});
-    EXPECT_EQ(opened, QStringList{pictures.Row(1).Filename});
+    EXPECT_EQ(opened, QStringList{row("back").Filename});
     const QString folder = form.PictureFolder();
     EXPECT_TRUE(QFileInfo(folder).isDir());
     form.close();
@@ -388,7 +393,9 @@ TEST_F(PropertiesTest, EditingAndDeletingPicturesChangesOnlyTheList)
     PopulateAndWait(form, file);
     ASSERT_EQ(form.Pictures()->rowCount(), 3);
     QItemSelectionModel *selection = form.PictureList()->selectionModel();
-    selection->select(form.Pictures()->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const int two = int(form.Pictures()->Descriptions().indexOf(QStringLiteral("two")));
+    ASSERT_GE(two, 0);
+    selection->select(form.Pictures()->index(two, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 
     // The dialog opens on the row; OK replaces its picture, description and type.
     TPlixDialogs::SetExecHook([&](QDialog *ADialog) {
@@ -404,7 +411,7 @@ TEST_F(PropertiesTest, EditingAndDeletingPicturesChangesOnlyTheList)
         return int(QDialog::Accepted);
     });
     form.EditPictureAction()->trigger();
-    const TPictureRow &edited = form.Pictures()->Row(1);
+    const TPictureRow &edited = form.Pictures()->Row(two);
     EXPECT_EQ(edited.Description, QStringLiteral("renamed"));
     EXPECT_EQ(edited.PictureType, 7);
     EXPECT_EQ(edited.Filename, replacement);
@@ -423,10 +430,11 @@ TEST_F(PropertiesTest, EditingAndDeletingPicturesChangesOnlyTheList)
     form.EditPictureAction()->trigger();
     ASSERT_EQ(FMessages.size(), 1);
     EXPECT_TRUE(FMessages.first().startsWith(Misc(66)));
-    EXPECT_EQ(form.Pictures()->Row(1).Filename, replacement);
+    EXPECT_EQ(form.Pictures()->Row(two).Filename, replacement);
 
     // Deleting asks first; No keeps the rows.
-    selection->select(form.Pictures()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const int one = int(form.Pictures()->Descriptions().indexOf(QStringLiteral("one")));
+    selection->select(form.Pictures()->index(one, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     FAnswer = [](const QString &) { return false; };
     form.DeletePicturesAction()->trigger();
     EXPECT_EQ(form.Pictures()->rowCount(), 3);

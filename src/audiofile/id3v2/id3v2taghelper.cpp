@@ -248,6 +248,31 @@ QString TID3v2TagHelper::DecodeUTF16Units(const QByteArray &ABytes, bool ABigEnd
     return unitsToString(ABytes, 0, ABigEndianWithoutMark);
 }
 
+QString TID3v2TagHelper::DecodeUTF16Strings(const QByteArray &ABytes)
+{
+    QString out;
+    bool bigEndian = false;
+    qsizetype start = 0;
+    const qsizetype end = ABytes.size() - ABytes.size() % 2;
+    while (start < end) {
+        qsizetype stop = start;
+        while (stop < end && (ABytes.at(stop) != 0 || ABytes.at(stop + 1) != 0))
+            stop += 2;
+        const QByteArray string = ABytes.mid(start, stop - start);
+        if (string.size() >= 2) {
+            const auto b0 = static_cast<quint8>(string.at(0));
+            const auto b1 = static_cast<quint8>(string.at(1));
+            if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF))
+                bigEndian = b0 == 0xFE;
+        }
+        if (start > 0)
+            out += QChar(0);
+        out += DecodeUTF16Units(string, bigEndian);
+        start = stop + 2;
+    }
+    return out;
+}
+
 QString TID3v2TagHelper::DecodeText(const QByteArray &ABytes, int AEncoding)
 {
     switch (AEncoding) {

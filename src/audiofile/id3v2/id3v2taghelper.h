@@ -50,6 +50,10 @@ public:
     // an optional mark decides the byte order, little-endian without one
     // (big-endian for encoding 2).
     static QString DecodeUTF16Units(const QByteArray &ABytes, bool ABigEndianWithoutMark = false);
+    // UTF-16 strings separated by NUL units, each with a byte order mark of
+    // its own or else in the order of the string before it (the first
+    // without one in little-endian order); the strings stay NUL-separated.
+    static QString DecodeUTF16Strings(const QByteArray &ABytes);
     // Decodes a text of encoding 0, 1, 2 or 3 (terminator not included).
     static QString DecodeText(const QByteArray &ABytes, int AEncoding);
 

@@ -61,8 +61,9 @@ void TVexaID3v2TextField::LoadFromData(const QByteArray &AData, bool AWasUnsynch
         } else if (static_cast<quint8>(rest.at(0)) == 0xFF ||
                    (rest.size() >= 2 && static_cast<quint8>(rest.at(0)) == 0xFE &&
                     static_cast<quint8>(rest.at(1)) == 0xFF)) {
-            // With a byte order mark; FE FF is read as big-endian units (mended).
-            text = TID3v2TagHelper::DecodeFixedUTF16(rest);
+            // With a byte order mark; FE FF is read as big-endian units
+            // (mended), and each further string by its own mark.
+            text = TID3v2TagHelper::DecodeUTF16Strings(rest);
         } else {
             // Without a mark: the bytes as 8-bit text, keeping codes 1 to 249.
             for (const char c : rest) {
