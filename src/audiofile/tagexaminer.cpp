@@ -202,7 +202,8 @@ TRows VorbisRows(const TVexaAudioFileVorbisCommentTag &ATag)
             // have among Vorbis comments.
             rows.append(
                 {WithDescription(key.isEmpty() ? QStringLiteral("METADATA_BLOCK_PICTURE") : key,
-                                 picture->Description()), BinaryBytes(picture->GetFrameSize()),
+                                 picture->Description()),
+                 BinaryBytes(picture->GetFrameSize()),
                  PropFormat(TPropText::FLACPicture,
                             {QString::fromLatin1(picture->MIME()), picture->PictureTypeDisplay(),
                              qint64(picture->Width()), qint64(picture->Height()), qint64(picture->ColorDepth())})});

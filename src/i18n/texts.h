@@ -49,11 +49,11 @@ enum class TMiscText : int {
     Quality = 63,
     Compression = 64,
     NormalizeVolume = 65,
-    PictureNotLoaded = 66,      // "The picture could not be loaded: " (the reason follows)
-    FileMissing = 67,           // the pictures page of a file that is gone
-    NoPicturesInType = 68,      // the pictures page of a type that holds none
-    NoPictureDescription = 69,  // a picture without a description
-    BinaryData = 70,            // "[binary data]"
+    PictureNotLoaded = 66,     // "The picture could not be loaded: " (the reason follows)
+    FileMissing = 67,          // the pictures page of a file that is gone
+    NoPicturesInType = 68,     // the pictures page of a type that holds none
+    NoPictureDescription = 69, // a picture without a description
+    BinaryData = 70,           // "[binary data]"
     DeletePicturesQuestion = 401,
     FolderMissing = 901,     // "The folder "%s" does not exist. …"
     OutputIsASource = 902,   // ""%s" is one of the files to join …"
@@ -98,12 +98,12 @@ enum class TPropText : int {
     No = 10,
     SampleRate = 11,
     Profile = 12,
-    BinaryBytes = 13,      // "[%d bytes of binary data]"
-    WithDescription = 14,  // "%s (Description: %s)"
-    Language = 15,         // "Language: %s"
+    BinaryBytes = 13,       // "[%d bytes of binary data]"
+    WithDescription = 14,   // "%s (Description: %s)"
+    Language = 15,          // "Language: %s"
     PictureFormatType = 16, // "Picture format: %s, Picture type: %s"
-    PictureType = 17,      // "Picture type: %s"
-    FLACPicture = 18,      // format, type, width, height, colour depth
+    PictureType = 17,       // "Picture type: %s"
+    FLACPicture = 18,       // format, type, width, height, colour depth
 };
 
 QString Text(TMiscText AText);

@@ -106,8 +106,8 @@ void TAPICEditForm::BrowseButtonClick()
 }
 
 int TAPICEditForm::ModifyPicture(QWidget *AParent, bool AModifying, const QString &ADescriptions, bool AM4AMode,
-                                 const QString &ADescription, const QString &AFilename, quint8 AInType,
-                                 QString &ADesc, QString &APictureFilename, quint8 &AType)
+                                 const QString &ADescription, const QString &AFilename, quint8 AInType, QString &ADesc,
+                                 QString &APictureFilename, quint8 &AType)
 {
     ADesc.clear();
     APictureFilename.clear();

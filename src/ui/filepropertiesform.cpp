@@ -41,7 +41,7 @@ struct TBadge {
     QRgb Colour;
 };
 constexpr TBadge kBadges[] = {
-    {"ID3v2", "ID3v2", 0x2F6DB5},       {"ID3v1", "ID3v1", 0x5B8BC4},     {"Vorbis", "Vorbis comments", 0x2E8B57},
+    {"ID3v2", "ID3v2", 0x2F6DB5},       {"ID3v1", "ID3v1", 0x5B8BC4},    {"Vorbis", "Vorbis comments", 0x2E8B57},
     {"APEv2", "APEv2", 0x8E5AA8},       {"Lyr3", "Lyrics3v2", 0xA0642A}, {"WMA", "ASF/WMA", 0xB03A48},
     {"M4A", "M4A/QuickTime", 0x3A8C8C}, {"WAV", "WAVE/RIFF", 0x6B6B6B},
 };
@@ -51,8 +51,8 @@ constexpr int kBadgeHeight = 16;
 
 bool Present(const TContainedTags &ATags, int AKind)
 {
-    const bool present[] = {ATags.ID3v2,     ATags.ID3v1, ATags.VorbisComments, ATags.APEv2,
-                            ATags.Lyrics3v2, ATags.WMA,   ATags.M4A,            ATags.WAV};
+    const bool present[] = {ATags.ID3v2, ATags.ID3v1, ATags.VorbisComments, ATags.APEv2, ATags.Lyrics3v2, ATags.WMA,
+                            ATags.M4A,   ATags.WAV};
     return present[AKind];
 }
 
@@ -61,10 +61,7 @@ bool Present(const TContainedTags &ATags, int AKind)
 class TPictureDelegate : public QStyledItemDelegate
 {
 public:
-    TPictureDelegate(const TPictureTypeList &ATypes, QObject *AParent)
-        : QStyledItemDelegate(AParent), FTypes(ATypes)
-    {
-    }
+    TPictureDelegate(const TPictureTypeList &ATypes, QObject *AParent) : QStyledItemDelegate(AParent), FTypes(ATypes) {}
 
     void paint(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override
     {
@@ -151,7 +148,8 @@ QString LongTimeFormat(const QLocale &ALocale)
 
 } // namespace
 
-TFilePropertiesForm::TFilePropertiesForm(QWidget *AParent) : TPlixBaseForm(AParent, QStringLiteral("FilePropertiesForm"))
+TFilePropertiesForm::TFilePropertiesForm(QWidget *AParent)
+    : TPlixBaseForm(AParent, QStringLiteral("FilePropertiesForm"))
 {
     FPageControl = new QTabWidget(this);
     FPageControl->setObjectName(QStringLiteral("PageControl1"));

@@ -40,8 +40,8 @@ TPictureThumbnail::TLoad TPictureThumbnail::Load(QIODevice &ADevice, qreal ADevi
     const QSize declared = reader.size();
     if (declared.isValid() && (declared.width() > kMaxSide || declared.height() > kMaxSide ||
                                qint64(declared.width()) * declared.height() > kMaxPixels)) {
-        AError = Format(QStringLiteral("the picture is too large (%d x %d pixels)"),
-                        {declared.width(), declared.height()});
+        AError =
+            Format(QStringLiteral("the picture is too large (%d x %d pixels)"), {declared.width(), declared.height()});
         return TLoad::plFailed;
     }
     const QImage image = reader.read();

@@ -100,8 +100,8 @@ protected:
     {
         if (!testsupport::haveMutagen())
             return {};
-        const QString path = MakeMp3(AName, 2, QStringLiteral("Test Signal"), QStringLiteral("Morning"),
-                                     QStringLiteral("Tones"), 2024);
+        const QString path =
+            MakeMp3(AName, 2, QStringLiteral("Test Signal"), QStringLiteral("Morning"), QStringLiteral("Tones"), 2024);
         if (path.isEmpty())
             return {};
         const QString script = QStringLiteral(
@@ -116,7 +116,8 @@ protected:
             "    typ, desc, mime, f = spec.split('|')\n"
             "    t.add(APIC(encoding=3, mime=mime, type=int(typ), desc=desc, data=open(f, 'rb').read()))\n"
             "t.save(sys.argv[1], v2_version=3, v1=1)\n");
-        const auto r = run(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script, path} + APictures);
+        const auto r =
+            run(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script, path} + APictures);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         return path;
     }
@@ -169,10 +170,10 @@ TEST_F(PropertiesTest, ShowsOverviewTreeAndPicturesOfAnMp3)
     const QString small = MakeImage(Dir() + QStringLiteral("small.png"), 100, 50);
     const QString tiny = MakeImage(Dir() + QStringLiteral("tiny.png"), 4, 4);
     // The PNG is declared as JPEG: the saved file is named by what decoded.
-    const QString file = MakeTaggedMp3(QStringLiteral("tone.mp3"),
-                                       {QStringLiteral("3|front|image/jpeg|") + cover,
-                                        QStringLiteral("4|back|image/jpeg|") + square,
-                                        QStringLiteral("8||image/png|") + small, QStringLiteral("0|tiny|image/png|") + tiny});
+    const QString file =
+        MakeTaggedMp3(QStringLiteral("tone.mp3"),
+                      {QStringLiteral("3|front|image/jpeg|") + cover, QStringLiteral("4|back|image/jpeg|") + square,
+                       QStringLiteral("8||image/png|") + small, QStringLiteral("0|tiny|image/png|") + tiny});
     if (file.isEmpty())
         GTEST_SKIP() << "lame or python3-mutagen missing";
 
@@ -198,8 +199,8 @@ TEST_F(PropertiesTest, ShowsOverviewTreeAndPicturesOfAnMp3)
 
     // The tree: sections in order, the 2.3 year frame under its own name.
     const QList<TExaminerSection> tree = TreeRows(*form.TagExaminer()->Model());
-    ASSERT_EQ(Captions(tree), (QStringList{PlixGlobal()->TM()->PropString(1), QStringLiteral("ID3v1"),
-                                           QStringLiteral("ID3v2.3.0")}));
+    ASSERT_EQ(Captions(tree),
+              (QStringList{PlixGlobal()->TM()->PropString(1), QStringLiteral("ID3v1"), QStringLiteral("ID3v2.3.0")}));
     const QList<TExaminerRow> &id3v2 = tree.at(2).Rows;
     const auto has = [&id3v2](const QString &AName) {
         return std::any_of(id3v2.begin(), id3v2.end(), [&AName](const TExaminerRow &r) { return r.Name == AName; });
@@ -230,8 +231,8 @@ TEST_F(PropertiesTest, ShowsOverviewTreeAndPicturesOfAnMp3)
     const auto row = [&pictures](const char *ADescription) -> const TPictureRow & {
         return pictures.Row(int(pictures.Descriptions().indexOf(QString::fromLatin1(ADescription))));
     };
-    for (const auto &[description, size] : {std::pair{"front", QSize(128, 64)}, std::pair{"back", QSize(128, 128)},
-                                            std::pair{"", QSize(100, 50)}}) {
+    for (const auto &[description, size] :
+         {std::pair{"front", QSize(128, 64)}, std::pair{"back", QSize(128, 128)}, std::pair{"", QSize(100, 50)}}) {
         ASSERT_TRUE(pictures.Descriptions().contains(QString::fromLatin1(description))) << description;
         const TPictureRow &r = row(description);
         EXPECT_EQ(r.Thumbnail.deviceIndependentSize().toSize(), size) << description;
@@ -313,9 +314,10 @@ TEST_F(PropertiesTest, BrokenAndOversizedPicturesAreReportedInOneBoxAndTheRestIs
     ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
     huge.write(HugePng(30000, 30000));
     huge.close();
-    const QString file = MakeTaggedMp3(QStringLiteral("bad.mp3"), {QStringLiteral("3|a|image/jpeg|") + broken.fileName(),
-                                                                   QStringLiteral("4|b|image/png|") + good,
-                                                                   QStringLiteral("5|c|image/png|") + huge.fileName()});
+    const QString file =
+        MakeTaggedMp3(QStringLiteral("bad.mp3"),
+                      {QStringLiteral("3|a|image/jpeg|") + broken.fileName(), QStringLiteral("4|b|image/png|") + good,
+                       QStringLiteral("5|c|image/png|") + huge.fileName()});
     if (file.isEmpty())
         GTEST_SKIP() << "lame or python3-mutagen missing";
     TFilePropertiesForm form;
@@ -336,9 +338,10 @@ TEST_F(PropertiesTest, FilesWithoutPicturesOrGone)
     const QString wav = MakeWav(QStringLiteral("tone.wav"), 1);
     if (testsupport::haveTool(QStringLiteral("ffmpeg"))) {
         const QString tagged = Dir() + QStringLiteral("tagged.wav");
-        const auto r = run(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
-                                                      wav, QStringLiteral("-metadata"), QStringLiteral("title=Noon"),
-                                                      QStringLiteral("-c"), QStringLiteral("copy"), tagged});
+        const auto r =
+            run(QStringLiteral("ffmpeg"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), wav, QStringLiteral("-metadata"),
+                 QStringLiteral("title=Noon"), QStringLiteral("-c"), QStringLiteral("copy"), tagged});
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         TFilePropertiesForm form;
         PopulateAndWait(form, tagged);
@@ -378,9 +381,9 @@ TEST_F(PropertiesTest, EditingAndDeletingPicturesChangesOnlyTheList)
 {
     const QString a = MakeImage(Dir() + QStringLiteral("a.png"), 200, 100);
     const QString replacement = MakeImage(Dir() + QStringLiteral("new.png"), 60, 90);
-    const QString file = MakeTaggedMp3(QStringLiteral("edit.mp3"), {QStringLiteral("3|one|image/png|") + a,
-                                                                    QStringLiteral("4|two|image/png|") + a,
-                                                                    QStringLiteral("5|three|image/png|") + a});
+    const QString file = MakeTaggedMp3(QStringLiteral("edit.mp3"),
+                                       {QStringLiteral("3|one|image/png|") + a, QStringLiteral("4|two|image/png|") + a,
+                                        QStringLiteral("5|three|image/png|") + a});
     if (file.isEmpty())
         GTEST_SKIP() << "lame or python3-mutagen missing";
     const QByteArray original = [&file] {
@@ -506,7 +509,8 @@ TEST_F(PropertiesTest, TimesAreLocalTimeOfTheirDate)
     EXPECT_TRUE(TFilePropertiesForm::FileTimeText(summer).endsWith(QStringLiteral("12:00:00")))
         << TFilePropertiesForm::FileTimeText(summer).toStdString();
     EXPECT_TRUE(TFilePropertiesForm::FileTimeText(winter).endsWith(QStringLiteral("11:00:00")));
-    EXPECT_EQ(TFilePropertiesForm::FileTimeText(midnight), QLocale::c().toString(QDate(2024, 1, 16), QLocale::ShortFormat));
+    EXPECT_EQ(TFilePropertiesForm::FileTimeText(midnight),
+              QLocale::c().toString(QDate(2024, 1, 16), QLocale::ShortFormat));
     EXPECT_TRUE(TFilePropertiesForm::FileTimeText(QDateTime()).isEmpty());
     QLocale::setDefault(oldLocale);
     if (oldTz.isNull())
@@ -534,9 +538,10 @@ TEST_F(PropertiesTest, CellsShowOneLineOfPlainTextAndCopyGivesTheWholeRow)
         EXPECT_EQ(TTagExaminerModel::CellText(c.In), c.Shown) << c.In.left(40).toStdString();
 
     TTagExaminerFrame frame;
-    frame.SetSections(QStringLiteral("x.mp3"), {{QStringLiteral("ID3v2.4"),
-                                                 {{QStringLiteral("COMM (Description: )"), longText + "\r\nend",
-                                                   QStringLiteral("Language: eng")}}}});
+    frame.SetSections(
+        QStringLiteral("x.mp3"),
+        {{QStringLiteral("ID3v2.4"),
+          {{QStringLiteral("COMM (Description: )"), longText + "\r\nend", QStringLiteral("Language: eng")}}}});
     QTreeView *tree = frame.Tree();
     const QModelIndex section = frame.Model()->index(0, 0);
     EXPECT_EQ(section.data(TTagExaminerModel::ItemCountRole).toInt(), 1);
