@@ -2,8 +2,8 @@
 # Pictures of the program's windows without a desktop: builds the program,
 # starts it under Xvfb with a scratch home folder, fills the list with
 # generated tones, joins them to MP3, and saves the main window (empty and
-# filled), the properties window of the first tone (overview, tag tree and
-# pictures), the options window, the language chooser, the progress window and
+# filled), the properties window of the first tone (overview, tag tree,
+# pictures and the picture dialog), the options window, the language chooser, the progress window and
 # the summary (also with tags that could not be written) as PNG files.
 #
 #   scripts/screenshots.sh [OUTPUT_FOLDER]      (default: build/screenshots)

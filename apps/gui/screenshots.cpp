@@ -1,6 +1,7 @@
 // nimbal-screenshots: opens the program's windows on the given audio files and
 // saves a picture of each into a folder: the main window (empty and filled),
-// the properties window of the first file (its three pages), the options
+// the properties window of the first file (its three pages and the picture
+// dialog), the options
 // window, the language chooser, the join's progress window and the summary.
 // scripts/screenshots.sh runs it under Xvfb with a scratch home.
 //
@@ -10,7 +11,9 @@
 #include "i18n/plixstartup.h"
 #include "join/encoderpresets.h"
 #include "join/encodinghelpers.h"
+#include "ui/apiceditform.h"
 #include "ui/filepropertiesform.h"
+#include "ui/picturelistmodel.h"
 #include "ui/optionsform.h"
 #include "ui/plixdialogs.h"
 #include "ui/plixsummaryform.h"
@@ -28,6 +31,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QTextStream>
 #include <QTimer>
 
@@ -125,7 +129,17 @@ int main(int argc, char **argv)
                 properties->PageControl()->setCurrentIndex(page);
                 save(properties, QString::fromLatin1(pages[page]));
             }
+            // The picture dialog on the first picture ("Edit Picture...").
+            if (properties->Pictures()->rowCount() > 0) {
+                properties->PictureList()->selectionModel()->select(
+                    properties->Pictures()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                properties->EditPictureAction()->trigger();
+            }
             return int(QDialog::Accepted);
+        }
+        if (auto *picture = qobject_cast<TAPICEditForm *>(ADialog)) {
+            save(picture, QStringLiteral("picture-dialog"));
+            return int(QDialog::Rejected);
         }
         if (qobject_cast<TPlixSummaryForm *>(ADialog)) {
             save(ADialog, QStringLiteral("summary"));

@@ -54,7 +54,7 @@ TAPICEditForm::TAPICEditForm(QWidget *AParent) : TPlixBaseForm(AParent, QStringL
     connect(FDescriptionEdit, &QLineEdit::textChanged, this, &TAPICEditForm::UpdateOK);
     connect(FDescriptionEdit, &QLineEdit::editingFinished, this, &TAPICEditForm::UpdateOK);
     connect(FBrowseButton, &QPushButton::clicked, this, &TAPICEditForm::BrowseButtonClick);
-    resize(480, 300);
+    resize(480, sizeHint().height());
     FinishCreation();
     FInitialised = true;
 }
