@@ -97,17 +97,6 @@ QString asText(const QJsonObject &AInfo)
     return text;
 }
 
-// DIR + the audio file's name with ".html"; a name already used in this run gets a number.
-QString reportName(const QString &ADir, const QString &AFilename, QSet<QString> &AUsed)
-{
-    const QString base = QFileInfo(AFilename).completeBaseName();
-    QString name = QDir(ADir).filePath(base + QStringLiteral(".html"));
-    for (int n = 2; AUsed.contains(name); ++n)
-        name = QDir(ADir).filePath(Format(QStringLiteral("%s (%d).html"), {base, n}));
-    AUsed.insert(name);
-    return name;
-}
-
 } // namespace
 
 int RunAnalyseCommand(const QStringList &args)
@@ -181,7 +170,7 @@ int RunAnalyseCommand(const QStringList &args)
                 Format(QStringLiteral("nimbal analyse: %s: %s"),
                        {node.Filename, node.ErrorText.isEmpty() ? QStringLiteral("not analysed") : node.ErrorText}));
         } else if (!reportDir.isEmpty()) {
-            const QString target = reportName(reportDir, node.Filename, usedNames);
+            const QString target = TMPEGReportProducer::ReportFilename(reportDir, node.Filename, usedNames);
             const QString written = isFLAC ? TMPEGReportProducer::CreateFLACReport(node, target)
                                            : TMPEGReportProducer::CreateReport(node.Report, target);
             if (written.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "mpegreportproducer.h"
 
+#include "core/format.h"
 #include "core/plixglobal.h"
 #include "core/vexaxmlhelper.h"
 #include "i18n/orsktranslationengine.h"
@@ -230,4 +231,14 @@ QString TMPEGReportProducer::FLACReportText(const TMPEGNode &AData)
 QString TMPEGReportProducer::CreateFLACReport(const TMPEGNode &AData, const QString &ADefaultFilename)
 {
     return saveUtf8Lines(ADefaultFilename, FLACReportText(AData)) ? ADefaultFilename : QString();
+}
+
+QString TMPEGReportProducer::ReportFilename(const QString &ADir, const QString &AFilename, QSet<QString> &AUsed)
+{
+    const QString base = QFileInfo(AFilename).completeBaseName();
+    QString name = QDir(ADir).filePath(base + QStringLiteral(".html"));
+    for (int n = 2; AUsed.contains(name); ++n)
+        name = QDir(ADir).filePath(Format(QStringLiteral("%s (%d).html"), {base, n}));
+    AUsed.insert(name);
+    return name;
 }

@@ -3,6 +3,7 @@
 // by the stylesheet "mpega.xsl" of the template folder, and the FLAC result page.
 #include "mpegnode.h"
 
+#include <QSet>
 #include <QString>
 
 class TMPEGReportProducer
@@ -20,6 +21,10 @@ public:
     // all-users templates folder, which stands in for the program's resources,
     // when missing) and returns its text; empty when there is none.
     static QString LoadXSLFromResource(const QString &AName, const QString &ASection);
+
+    // Where the report of AFilename goes in ADir: its name with ".html"; a name
+    // already in AUsed gets a number ("name (2).html"). The name is added to AUsed.
+    static QString ReportFilename(const QString &ADir, const QString &AFilename, QSet<QString> &AUsed);
 
     // The HTML of the FLAC result page, as CreateFLACReport saves it.
     static QString FLACReportText(const TMPEGNode &AData);

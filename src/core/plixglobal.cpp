@@ -478,6 +478,11 @@ QString TPlixGlobal::GetAppSiteURL()
                   {GetVersionText()});
 }
 
+QString TPlixGlobal::GetMusicManagerURL()
+{
+    return QStringLiteral(NIMBAL_PRODUCT_SITE) + QStringLiteral("/products/nimbal-music-manager/");
+}
+
 QString TPlixGlobal::GetContactURL()
 {
     return QStringLiteral(NIMBAL_PRODUCT_SITE) + QStringLiteral("/contact-us/");

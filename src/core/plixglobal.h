@@ -115,6 +115,8 @@ public:
     static QString GetDownloadURL();
     static QString GetAppSiteURL();
     static QString GetContactURL();
+    // The web page of the tag tool the analyser recommends for damaged files.
+    static QString GetMusicManagerURL();
 
     // --- shell helpers ------------------------------------------------------
     // Natural order ("file2" before "file10"), case-insensitive; <0, 0, >0.

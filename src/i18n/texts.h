@@ -60,6 +60,7 @@ enum class TMiscText : int {
     FolderNotWritable = 903, // "The folder "%s" cannot be written to. …"
     TagsNotWritten = 904,    // "The tags could not be written:"
     PictureFiles = 905,      // the picture file dialog's filter name
+    ListNotWritten = 906,    // "The list could not be written to %s: %s"
 };
 
 // Category "MPEGA" (the analyser).

@@ -1,5 +1,7 @@
 #include "filepropertiesjob.h"
 
+#include "deliveryguard.h"
+
 #include "audiofile/vexaabstractfile.h"
 #include "audiofile/vexaaudiofile.h"
 #include "core/plixglobal.h"
@@ -9,44 +11,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QObject>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
-#include <atomic>
-
 struct TFilePropertiesJob::TState {
-    std::atomic<bool> Abandoned = false;
-    QMutex Mutex;
-    QObject *Receiver = nullptr; // under Mutex; null once the job is abandoned
-    TDelivery Deliver;
+    std::shared_ptr<TDeliveryGuard> Guard;
     QTemporaryDir Folder{TPlixGlobal::GetTempPath() + QStringLiteral("properties-XXXXXX")};
-
-    // Hands a stage to the receiver's thread, unless the job was abandoned.
-    static void Post(const std::shared_ptr<TState> &AState, TStage AStage, const TFilePropertiesResult &AResult)
-    {
-        QMutexLocker lock(&AState->Mutex);
-        if (!AState->Receiver)
-            return;
-        QMetaObject::invokeMethod(
-            AState->Receiver,
-            [AState, AStage, AResult] {
-                if (!AState->Abandoned)
-                    AState->Deliver(AStage, AResult);
-            },
-            Qt::QueuedConnection);
-    }
 };
 
 namespace {
 
 void LoadPictures(const QString &AFilename, bool AUseAPE2AndID3v1, qreal ADevicePixelRatio, const QString &AFolder,
-                  const std::atomic<bool> &AAbandoned, TFilePropertiesResult &AResult)
+                  const TDeliveryGuard &AGuard, TFilePropertiesResult &AResult)
 {
     QList<TExaminedPicture> pictures;
     AResult.PictureSource = TTagExaminer::Pictures(AFilename, AUseAPE2AndID3v1, pictures);
-    for (qsizetype i = 0; i < pictures.size() && !AAbandoned; ++i) {
+    for (qsizetype i = 0; i < pictures.size() && !AGuard.Released(); ++i) {
         const TExaminedPicture &picture = pictures.at(i);
         TPictureRow row;
         row.Description = picture.Description;
@@ -112,37 +92,40 @@ TFilePropertiesJob::TFilePropertiesJob(QObject *AReceiver, const QString &AFilen
                                        qreal ADevicePixelRatio, TDelivery ADeliver)
     : FState(std::make_shared<TState>())
 {
-    FState->Receiver = AReceiver;
-    FState->Deliver = std::move(ADeliver);
+    FState->Guard = TDeliveryGuard::Create(AReceiver);
     const QString folder = FState->Folder.path();
-    QThreadPool::globalInstance()->start([state = FState, AFilename, AUseAPE2AndID3v1, ADevicePixelRatio, folder] {
-        TFilePropertiesResult result;
-        TStage stage = TStage::fsOverview;
-        try {
-            result.Overview = Overview(AFilename);
-            TState::Post(state, stage, result);
-            if (!result.Overview.Exists || state->Abandoned)
-                return;
-            stage = TStage::fsSections;
-            result.Sections = TTagExaminer::Sections(AFilename);
-            TState::Post(state, stage, result);
-            if (state->Abandoned)
-                return;
-            stage = TStage::fsPictures;
-            LoadPictures(AFilename, AUseAPE2AndID3v1, ADevicePixelRatio, folder, state->Abandoned, result);
-            TState::Post(state, stage, result);
-        } catch (const std::exception &e) {
-            result.Error = QString::fromUtf8(e.what());
-            TState::Post(state, stage, result);
-        }
-    });
+    QThreadPool::globalInstance()->start(
+        [state = FState, deliver = std::move(ADeliver), AFilename, AUseAPE2AndID3v1, ADevicePixelRatio, folder] {
+            const std::shared_ptr<TDeliveryGuard> &guard = state->Guard;
+            const auto post = [&](TStage AStage, const TFilePropertiesResult &AResult) {
+                // The state travels with the call: the picture folder lives until it is handled.
+                TDeliveryGuard::Post(guard, [state, deliver, AStage, AResult] { deliver(AStage, AResult); });
+            };
+            TFilePropertiesResult result;
+            TStage stage = TStage::fsOverview;
+            try {
+                result.Overview = Overview(AFilename);
+                post(stage, result);
+                if (!result.Overview.Exists || guard->Released())
+                    return;
+                stage = TStage::fsSections;
+                result.Sections = TTagExaminer::Sections(AFilename);
+                post(stage, result);
+                if (guard->Released())
+                    return;
+                stage = TStage::fsPictures;
+                LoadPictures(AFilename, AUseAPE2AndID3v1, ADevicePixelRatio, folder, *guard, result);
+                post(stage, result);
+            } catch (const std::exception &e) {
+                result.Error = QString::fromUtf8(e.what());
+                post(stage, result);
+            }
+        });
 }
 
 TFilePropertiesJob::~TFilePropertiesJob()
 {
-    QMutexLocker lock(&FState->Mutex);
-    FState->Receiver = nullptr;
-    FState->Abandoned = true;
+    FState->Guard->Release();
 }
 
 QString TFilePropertiesJob::PictureFolder() const

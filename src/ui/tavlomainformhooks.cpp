@@ -2,6 +2,7 @@
 
 #include "analyser/mpeganalyzerun.h"
 #include "filepropertiesform.h"
+#include "mpeganalyzeform.h"
 #include "join/cuecreator.h"
 #include "join/orsksimplecapitalizer.h"
 #include "join/resulttags.h"
@@ -36,8 +37,8 @@ int AnalyseWithProgress(QWidget *AOwner, const QString &AResultFilename)
 
 TTavloMainFormHooks DefaultMainFormHooks()
 {
-    // The encoder settings dialogs, the folder dialog, the analyser window and
-    // the update check plug in here as they arrive.
+    // The encoder settings dialogs, the folder dialog and the update check
+    // plug in here as they arrive.
     TTavloMainFormHooks hooks;
     hooks.DoCapitalize = [](const QString &AText, bool AUse) {
         return TOrskSimpleCapitalizer::DoCapitalize(AText, AUse);
@@ -57,6 +58,9 @@ TTavloMainFormHooks DefaultMainFormHooks()
     hooks.AnalyseResultFile = AnalyseWithProgress;
     hooks.ShowProperties = [](QWidget *AOwner, const QString &AFilename) {
         TFilePropertiesForm::DisplayProperties(AOwner, AFilename, false);
+    };
+    hooks.Analyse = [showProperties = hooks.ShowProperties](QWidget *AOwner, const QStringList &AFiles) {
+        TMPEGAnalyzeForm::AnalyseFiles(AOwner, AFiles, showProperties);
     };
     return hooks;
 }

@@ -67,6 +67,16 @@ QColor TTavloStyle::TreeHeaderColor()
     return GradientBottom();
 }
 
+QColor TTavloStyle::GoodRowColor()
+{
+    return QColor(0xE3, 0xF4, 0xE1);
+}
+
+QColor TTavloStyle::ErrorRowColor()
+{
+    return QColor(0xFB, 0xE3, 0xE1);
+}
+
 QColor TTavloStyle::AccentColor()
 {
     return QColor(0x3A, 0x75, 0xB0);

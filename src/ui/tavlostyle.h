@@ -23,6 +23,8 @@ public:
     static QColor HeaderTextColor(); // text on a gradient panel
     static QColor AccentColor();     // selection, default buttons
     static QColor TreeHeaderColor(); // section rows of trees (white text on it)
+    static QColor GoodRowColor();    // rows of files without errors
+    static QColor ErrorRowColor();   // rows of files with errors
 
     // A theme icon by its freedesktop name, else Qt's standard picture.
     static QIcon Icon(const char *AThemeName, QStyle::StandardPixmap AFallback);
