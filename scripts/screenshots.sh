@@ -3,7 +3,8 @@
 # starts it under Xvfb with a scratch home folder, fills the list with
 # generated tones, joins them to MP3, and saves the main window (empty and
 # filled), the properties window of the first tone (overview, tag tree,
-# pictures and the picture dialog), the options window, the language chooser, the progress window and
+# pictures and the picture dialog), the analyser window (overview, report,
+# bitrate chart, a FLAC file), the options window, the language chooser, the progress window and
 # the summary (also with tags that could not be written) as PNG files.
 #
 #   scripts/screenshots.sh [OUTPUT_FOLDER]      (default: build/screenshots)
@@ -50,7 +51,10 @@ for i in 1 2 3 4; do
   wav="$scratch/tone$i.wav"
   mp3="$scratch/$(printf '%02d' "$i") ${titles[$((i - 1))]}.mp3"
   ffmpeg -v error -y -f lavfi -i "sine=frequency=$((220 * i)):duration=25" -ac 2 -ar 44100 "$wav"
-  lame --quiet -b 192 --add-id3v2 --ta "Test Signal" --tt "${titles[$((i - 1))]}" --tl "Generated Tones" \
+  # The second tone has a variable bitrate: the analyser's chart shows its bars.
+  rate=(-b 192)
+  if [ "$i" -eq 2 ]; then rate=(-V 2); fi
+  lame --quiet "${rate[@]}" --add-id3v2 --ta "Test Signal" --tt "${titles[$((i - 1))]}" --tl "Generated Tones" \
        --ty 2024 --tg "Electronic" --tn "$i" "$wav" "$mp3"
   if [ "$i" -eq 1 ]; then
     /usr/bin/python3 - "$mp3" "$scratch/cover.jpg" <<'PY'
@@ -64,6 +68,8 @@ PY
   fi
   tones+=("$mp3")
 done
+# A FLAC tone for the analyser (not joined).
+flac -s -f "$scratch/tone1.wav" -o "$scratch/05 Flac Tone.flac"
 
 display=":$((90 + RANDOM % 100))"
 Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
@@ -71,5 +77,5 @@ xvfb_pid=$!
 sleep 1
 mkdir -p "$out"
 DISPLAY="$display" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="${SCALE:-1}" \
-  "$build/bin/nimbal-screenshots" "$out" "${tones[@]}"
+  "$build/bin/nimbal-screenshots" "$out" "${tones[@]}" "$scratch/05 Flac Tone.flac"
 echo "Screenshots are in $out"

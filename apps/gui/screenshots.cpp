@@ -1,7 +1,7 @@
 // nimbal-screenshots: opens the program's windows on the given audio files and
 // saves a picture of each into a folder: the main window (empty and filled),
 // the properties window of the first file (its three pages and the picture
-// dialog), the options
+// dialog), the analyser window (FLAC files given are analysed, not joined), the options
 // window, the language chooser, the join's progress window and the summary.
 // scripts/screenshots.sh runs it under Xvfb with a scratch home.
 //
@@ -13,6 +13,7 @@
 #include "join/encodinghelpers.h"
 #include "ui/apiceditform.h"
 #include "ui/filepropertiesform.h"
+#include "ui/mpeganalyzeform.h"
 #include "ui/picturelistmodel.h"
 #include "ui/optionsform.h"
 #include "ui/plixdialogs.h"
@@ -24,7 +25,9 @@
 #include "ui/vexadragvirtualstringtree.h"
 
 #include <QAction>
+#include <QChartView>
 #include <QComboBox>
+#include <QListView>
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -137,6 +140,21 @@ int main(int argc, char **argv)
             }
             return int(QDialog::Accepted);
         }
+        if (auto *analyser = qobject_cast<TMPEGAnalyzeForm *>(ADialog)) {
+            // The variable-bitrate tone (the second file), then the FLAC tone (the last).
+            const QAbstractItemModel *rows = analyser->FileList()->model();
+            analyser->FileList()->setCurrentIndex(rows->index(1, 0));
+            for (int i = 0; i < 200 && analyser->ReportPending(); ++i)
+                settle(50);
+            const char *const pages[] = {"analyser", "analyser-report", "analyser-chart"};
+            for (int page = 0; page < 3; ++page) {
+                analyser->PageControl()->setCurrentIndex(page);
+                save(analyser, QString::fromLatin1(pages[page]));
+            }
+            analyser->FileList()->setCurrentIndex(rows->index(rows->rowCount() - 1, 0));
+            save(analyser, QStringLiteral("analyser-flac"));
+            return int(QDialog::Accepted);
+        }
         if (auto *picture = qobject_cast<TAPICEditForm *>(ADialog)) {
             save(picture, QStringLiteral("picture-dialog"));
             return int(QDialog::Rejected);
@@ -153,7 +171,11 @@ int main(int argc, char **argv)
         form.resize(1180, 680);
         form.show();
         save(&form, QStringLiteral("main-empty"));
-        form.AddItems(args.mid(1), false);
+        QStringList joined;
+        for (const QString &file : args.mid(1))
+            if (!file.endsWith(QLatin1String(".flac"), Qt::CaseInsensitive))
+                joined << file;
+        form.AddItems(joined, false);
         form.findChild<QComboBox *>(QStringLiteral("EncodeToComboBox"))
             ->setCurrentIndex(TTavloMainForm::PositionOfMode(emToMP3));
         form.findChild<QLineEdit *>(QStringLiteral("TitleEdit"))->setText(QStringLiteral("Evening Tones"));
@@ -162,6 +184,7 @@ int main(int argc, char **argv)
         form.Action(QStringLiteral("PropertiesAction"))->trigger();
         form.FileList()->SelectRows({1});
         save(&form, QStringLiteral("main"));
+        TMPEGAnalyzeForm::AnalyseFiles(&form, args.mid(1));
         form.OptionsActionExecute();
         form.JoinActionExecute();
         form.close(); // the close question is answered with Yes

@@ -258,6 +258,7 @@ QWidget *TMPEGAnalyzeForm::CreateDetailSide()
     auto *chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->legend()->setAlignment(Qt::AlignRight);
+    chart->legend()->setShowToolTips(true);
     FChartView = new QChartView(chart, FPageControl);
     FChartView->setObjectName(QStringLiteral("ChartTabSheet"));
     FChartView->setRenderHint(QPainter::Antialiasing);
@@ -419,6 +420,9 @@ void TMPEGAnalyzeForm::ShowChart(const TMPEGNode &ANode)
     chart->addSeries(series);
     auto *x = new QBarCategoryAxis;
     x->append(marks);
+    x->setTruncateLabels(false);
+    if (marks.size() > 4)
+        x->setLabelsAngle(-90); // many bitrates: the marks stay readable
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto *y = new QValueAxis;
