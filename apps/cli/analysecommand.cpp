@@ -164,6 +164,14 @@ int RunAnalyseCommand(const QStringList &args)
         const TMPEGNode node = row >= 0 ? run.Nodes().at(row) : refused.at(-1 - row);
         const bool isFLAC = TVexaClassHelper::IsFLACFile(node.Filename);
         QJsonObject info = describe(node, isFLAC);
+        // The bars of the analyser window's chart, ascending by bitrate.
+        if (node.BRCIndex >= 0 && node.BRCIndex < run.BitrateList().size()) {
+            QJsonArray bars;
+            for (const TNumberItem &item : run.BitrateList().at(node.BRCIndex).NumberList)
+                bars.append(
+                    QJsonObject{{QStringLiteral("bitrate"), item.Number}, {QStringLiteral("frames"), item.Count}});
+            info[QStringLiteral("bitrateDistribution")] = bars;
+        }
         if (node.Quality == qrNotScanned) {
             ++failed;
             CliError(

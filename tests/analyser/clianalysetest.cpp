@@ -52,6 +52,9 @@ TEST_F(CliAnalyseTest, JsonReportsAndExitStatus)
     EXPECT_EQ(clean["syncErrors"].toInt(), 0);
     EXPECT_EQ(clean["calculatedBitrate"].toInt(), 128);
     EXPECT_TRUE(clean["completeFile"].toBool());
+    // Every frame at 128 kbit/s: one bar of the chart.
+    EXPECT_EQ(clean["bitrateDistribution"].toArray(),
+              (QJsonArray{QJsonObject{{QStringLiteral("bitrate"), 128}, {QStringLiteral("frames"), 80}}}));
     const QJsonObject bad = all.at(1).toObject();
     EXPECT_EQ(bad["quality"].toString(), QStringLiteral("medium"));
     EXPECT_EQ(bad["syncErrors"].toInt(), 1);
