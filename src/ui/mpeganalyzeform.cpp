@@ -357,7 +357,9 @@ void TMPEGAnalyzeForm::FocusRow(int ARow)
     if (ARow < 0 || ARow >= FileCount())
         return;
     const TMPEGNode &node = FRun->Nodes().at(ARow);
-    if (node.Quality == qrNotScanned)
+    // A row the run did not reach shows nothing; one whose file could not be
+    // checked says why.
+    if (node.Quality == qrNotScanned && node.ErrorText.isEmpty())
         return;
     FFilenameLabel->setText(node.Filename);
     FQualityIcon->setPixmap(TMPEGNodeListModel::QualityIcon(node.Quality).pixmap(16, 16));
@@ -369,6 +371,15 @@ void TMPEGAnalyzeForm::FocusRow(int ARow)
         FXingLabel->setText(Text(TMPEGAText::ValidVBR));
     else
         FXingLabel->setText(Text(TMPEGAText::ConstantBitrate));
+    if (node.Quality == qrNotScanned) {
+        FPages->setCurrentWidget(FPageControl);
+        FPageControl->setCurrentIndex(0);
+        FSyncLabel->clear();
+        FXingLabel->setText(node.ErrorText);
+        FMusicManagerPanel->hide();
+        ShowChart(node);
+        return;
+    }
 
     if (IsFLACName(node.Filename)) {
         FPages->setCurrentWidget(FFLACPanel);
@@ -386,9 +397,6 @@ void TMPEGAnalyzeForm::FocusRow(int ARow)
     FPages->setCurrentWidget(FPageControl);
     FMusicManagerPanel->setVisible(node.BadAPE || node.IllegalStartData || node.BadAPICTags || node.CBRButVBR ||
                                    node.BrokenXINGHeader || node.IsVBRButNotDetected);
-    // A file that could not be checked says why.
-    if (!node.ErrorText.isEmpty())
-        FXingLabel->setText(node.ErrorText);
     ShowChart(node);
     ProduceReport(node);
 }

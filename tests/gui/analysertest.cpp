@@ -171,6 +171,28 @@ TEST_F(AnalyserTest, RowsNotScannedShowNothing)
     EXPECT_FALSE(form.ReportPending());
 }
 
+TEST_F(AnalyserTest, AFileThatCouldNotBeCheckedSaysWhy)
+{
+    const QString a = Lame(QStringLiteral("a.mp3"), {QStringLiteral("-b"), QStringLiteral("96")}, 1);
+    if (a.isEmpty())
+        GTEST_SKIP() << "lame missing";
+    const QString vanished = Dir() + QStringLiteral("vanished.mp3");
+    ASSERT_TRUE(QFile::copy(a, vanished));
+    TMPEGAnalyzeForm form;
+    ASSERT_TRUE(form.AddFileCallback(vanished));
+    ASSERT_TRUE(form.AddFileCallback(a));
+    ASSERT_TRUE(QFile::remove(vanished)); // gone before the run reaches it
+    ASSERT_TRUE(form.ScanFiles());
+    const TMPEGNode &node = form.Run().Nodes().at(0);
+    ASSERT_EQ(node.Quality, qrNotScanned);
+    ASSERT_FALSE(node.ErrorText.isEmpty());
+    EXPECT_EQ(form.Run().Nodes().at(1).Quality, qrGood); // the run goes on
+    form.FileList()->setCurrentIndex(form.FileList()->model()->index(0, 0));
+    EXPECT_EQ(Label(form, "FilenameLabel"), vanished);
+    EXPECT_EQ(Label(form, "QualityLabel"), MPEGA(1));
+    EXPECT_EQ(Label(form, "XingLabel"), node.ErrorText);
+}
+
 TEST_F(AnalyserTest, SaveCommandsWriteTheirFiles)
 {
     const QString a = Lame(QStringLiteral("a.mp3"), {QStringLiteral("-b"), QStringLiteral("96")}, 1);
