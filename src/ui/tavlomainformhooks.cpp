@@ -1,5 +1,6 @@
 #include "tavlomainformhooks.h"
 
+#include "addfolderform.h"
 #include "analyser/mpeganalyzerun.h"
 #include "filepropertiesform.h"
 #include "join/cuecreator.h"
@@ -36,8 +37,8 @@ int AnalyseWithProgress(QWidget *AOwner, const QString &AResultFilename)
 
 TTavloMainFormHooks DefaultMainFormHooks()
 {
-    // The encoder settings dialogs, the folder dialog, the analyser window and
-    // the update check plug in here as they arrive.
+    // The encoder settings dialogs, the analyser window and the update check
+    // plug in here as they arrive.
     TTavloMainFormHooks hooks;
     hooks.DoCapitalize = [](const QString &AText, bool AUse) {
         return TOrskSimpleCapitalizer::DoCapitalize(AText, AUse);
@@ -55,6 +56,7 @@ TTavloMainFormHooks DefaultMainFormHooks()
                                     ATags.Year, ASilenceSeconds);
     };
     hooks.AnalyseResultFile = AnalyseWithProgress;
+    hooks.AddFolder = TAddFolderForm::AddFolder;
     hooks.ShowProperties = [](QWidget *AOwner, const QString &AFilename) {
         TFilePropertiesForm::DisplayProperties(AOwner, AFilename, false);
     };
