@@ -11,6 +11,8 @@
 
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -37,6 +39,7 @@ const TAudioType kAudioTypes[] = {
 };
 
 constexpr int kPatternsRole = Qt::UserRole + 1;
+constexpr int kTypeListSpacing = 10; // between the tree and the type list
 
 TOrskRegistryUnit *reg()
 {
@@ -48,24 +51,23 @@ TOrskRegistryUnit *reg()
 
 TAddFolderForm::TAddFolderForm(QWidget *AParent) : TPlixBaseForm(AParent, QStringLiteral("AddFolderForm"))
 {
+    // The tree, and beside it the type list while it shows.
+    auto *row = new QHBoxLayout;
+    row->setSpacing(kTypeListSpacing);
+    Body()->addLayout(row, 1);
     FTree = new TFolderTreeView(true, false, this);
-    FTree->setMinimumSize(380, 300);
-    Body()->addWidget(FTree, 1);
+    FTree->setMinimumSize(380, 320);
+    row->addWidget(FTree, 1);
 
     FFormatsGroupBox = new QGroupBox(this);
     FFormatsGroupBox->setObjectName(QStringLiteral("FormatsGroupBox"));
     auto *formats = new QVBoxLayout(FFormatsGroupBox);
     FFormatsList = new QListWidget(FFormatsGroupBox);
     FFormatsList->setObjectName(QStringLiteral("FormatsList"));
-    // Two columns of types, all in view.
-    FFormatsList->setFlow(QListView::TopToBottom);
-    FFormatsList->setWrapping(true);
-    FFormatsList->setResizeMode(QListView::Adjust);
-    FFormatsList->setUniformItemSizes(true);
     FFormatsList->setSelectionMode(QAbstractItemView::NoSelection);
-    FFormatsList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FFormatsList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     formats->addWidget(FFormatsList);
-    Body()->addWidget(FFormatsGroupBox);
+    row->addWidget(FFormatsGroupBox);
     FillFormats();
 
     FAdvancedButton = AddButton(QStringLiteral("AdvancedButton"));
@@ -92,9 +94,10 @@ void TAddFolderForm::FillFormats()
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(stored.contains(patterns) ? Qt::Checked : Qt::Unchecked);
     }
-    // As tall as half the rows, so that the two columns show every type.
-    const int rows = (FFormatsList->count() + 1) / 2;
-    FFormatsList->setFixedHeight(rows * FFormatsList->sizeHintForRow(0) + 2 * FFormatsList->frameWidth() + 4);
+    // Every type in view, without scrolling.
+    const int frame = 2 * FFormatsList->frameWidth();
+    FFormatsList->setMinimumWidth(FFormatsList->sizeHintForColumn(0) + frame + 4);
+    FFormatsList->setMinimumHeight(FFormatsList->count() * FFormatsList->sizeHintForRow(0) + frame);
 }
 
 QString TAddFolderForm::FormatsFilter() const
@@ -122,10 +125,16 @@ void TAddFolderForm::SetAdvancedShown(bool AShown)
     if (AShown == AdvancedShown())
         return;
     // The window grows by the list and shrinks back, keeping the tree's size.
-    const int delta = FFormatsGroupBox->sizeHint().height() + Body()->spacing();
+    // (Showing the list may widen the window at once to its new minimum.)
+    const QSize before = size();
+    if (AShown)
+        FAddedWidth = FFormatsGroupBox->sizeHint().width() + kTypeListSpacing;
     FFormatsGroupBox->setVisible(AShown);
     FAdvancedButton->setText(Text(AShown ? TMiscText::HideAdvanced : TMiscText::ShowAdvanced));
-    resize(width(), height() + (AShown ? delta : -delta));
+    // The new minimum size first (the body's layout, then the window's).
+    Body()->activate();
+    layout()->activate();
+    resize(before.width() + (AShown ? FAddedWidth : -FAddedWidth), before.height());
 }
 
 void TAddFolderForm::accept()

@@ -51,4 +51,5 @@ private:
     QPushButton *FAdvancedButton;
     QPushButton *FOKButton;
     QPushButton *FCancelButton;
+    int FAddedWidth = 0; // what showing the type list added to the window's width
 };

@@ -17,7 +17,8 @@ TFolderTreeView::TFolderTreeView(bool ACheckable, bool ARenaming, QWidget *APare
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(ARenaming ? QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked
                               : QAbstractItemView::NoEditTriggers);
-    header()->setStretchLastSection(false);
+    // Long names scroll sideways; short ones still get a row as wide as the tree.
+    header()->setStretchLastSection(true);
     header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     connect(FModel, &TFolderTreeModel::Failed, this,
             [this](const QString &AMessage) { TPlixDialogs::ShowError(window(), AMessage); });

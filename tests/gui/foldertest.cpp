@@ -7,6 +7,7 @@
 #include "core/orskregistryunit.h"
 #include "core/plixglobal.h"
 #include "core/tavlolog.h"
+#include "i18n/orsktranslationengine.h"
 #include "ui/addfilesjob.h"
 #include "ui/addfolderform.h"
 #include "ui/browseforfolderform.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -237,9 +239,20 @@ TEST_F(FolderTest, TheDialogNeedsACheckedFolderAndStoresTheChosenTypes)
         EXPECT_TRUE(form->Tree()->isExpanded(form->Tree()->FolderModel()->ComputerIndex()));
         EXPECT_FALSE(form->AdvancedShown());
         EXPECT_EQ(form->AdvancedButton()->text(), Misc(24));
+        // The list shows beside the tree: the window grows by it, and back.
+        const QSize closedSize = form->size();
+        const int treeWidth = form->Tree()->width();
         form->AdvancedButton()->click();
         EXPECT_TRUE(form->FormatsList()->isVisible());
         EXPECT_EQ(form->AdvancedButton()->text(), Misc(25));
+        EXPECT_TRUE(WaitFor([&] { return form->Tree()->width() == treeWidth; }, 2000)) << form->Tree()->width();
+        EXPECT_GT(form->width(), closedSize.width());
+        form->AdvancedButton()->click();
+        EXPECT_FALSE(form->FormatsList()->isVisible());
+        EXPECT_EQ(form->AdvancedButton()->text(), Misc(24));
+        EXPECT_TRUE(WaitFor([&] { return form->size() == closedSize; }, 2000))
+            << form->width() << "x" << form->height() << " " << closedSize.width() << "x" << closedSize.height();
+        form->AdvancedButton()->click();
         for (int i = 0; i < form->FormatsList()->count(); ++i) {
             texts << form->FormatsList()->item(i)->text();
             checked << (form->FormatsList()->item(i)->checkState() == Qt::Checked);
@@ -378,6 +391,31 @@ TEST_F(FolderTest, TheMainWindowAddsTheChosenFoldersFiles)
     EXPECT_EQ(Sorted(rows.mid(1)), Sorted({kept, deeper}));
     EXPECT_GT(ticks, 0); // the window went on while the folders were scanned
     EXPECT_TRUE(FMessages.isEmpty());
+}
+
+// The language file finds every control of both dialogs by its name.
+TEST_F(FolderTest, TheDialogsControlsAreTranslatedByName)
+{
+    TAddFolderForm addFolder;
+    TBrowseForFolderForm browse;
+    for (QWidget *form : {static_cast<QWidget *>(&addFolder), static_cast<QWidget *>(&browse)}) {
+        const TRTForm *texts = PlixGlobal()->TM()->NativeManager().FormCollection().FindForm(form->objectName());
+        ASSERT_NE(texts, nullptr) << form->objectName().toStdString();
+        EXPECT_FALSE(form->windowTitle().isEmpty());
+        for (const TRTComponent &entry : texts->Components()) {
+            const std::string name = form->objectName().toStdString() + "." + entry.Name.toStdString();
+            const QObject *control = form->findChild<QObject *>(entry.Name);
+            ASSERT_NE(control, nullptr) << name;
+            for (const TRTProperty &p : entry.Properties) {
+                if (p.Name == QLatin1String("Caption")) {
+                    const char *text = qobject_cast<const QGroupBox *>(control) ? "title" : "text";
+                    EXPECT_EQ(control->property(text).toString(), p.Value) << name;
+                } else if (p.Name == QLatin1String("Hint")) {
+                    EXPECT_EQ(control->property("toolTip").toString(), p.Value) << name;
+                }
+            }
+        }
+    }
 }
 
 // --- the scan ----------------------------------------------------------------------------
