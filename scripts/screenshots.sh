@@ -4,8 +4,10 @@
 # generated tones, joins them to MP3, and saves the main window (empty and
 # filled), the properties window of the first tone (overview, tag tree,
 # pictures and the picture dialog), the analyser window (overview, report,
-# bitrate chart, a FLAC file), the options window, the language chooser, the progress window and
-# the summary (also with tags that could not be written) as PNG files.
+# bitrate chart, a FLAC file), the "Add Folders" dialog with its type list
+# (add-folders.png), the "Browse For Folder" dialog (browse-folder.png), the
+# options window, the language chooser, the progress window and the summary
+# (also with tags that could not be written) as PNG files.
 #
 #   scripts/screenshots.sh [OUTPUT_FOLDER]      (default: build/screenshots)
 #   SCALE=2 scripts/screenshots.sh              (the windows at 200 %)
@@ -42,6 +44,11 @@ export XDG_CACHE_HOME="$scratch/home/.cache" XDG_RUNTIME_DIR="$scratch/runtime"
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
+# The user's folders for the folder dialogs; the tones go into the music folder.
+music="$HOME/Music"
+mkdir -p "$music/Generated Tones" "$music/Live Recordings/2023" "$music/Podcasts" \
+  "$HOME/Documents" "$HOME/Pictures" "$HOME/Videos"
+
 # Four tagged MP3 tones, long enough for the progress window to be seen. The
 # first has a comment and a front cover for the properties window.
 ffmpeg -v error -y -f lavfi -i "mandelbrot=size=600x600" -frames:v 1 "$scratch/cover.jpg"
@@ -49,7 +56,7 @@ tones=()
 titles=("Morning Tone" "Noon Tone" "Evening Tone" "Night Tone")
 for i in 1 2 3 4; do
   wav="$scratch/tone$i.wav"
-  mp3="$scratch/$(printf '%02d' "$i") ${titles[$((i - 1))]}.mp3"
+  mp3="$music/Generated Tones/$(printf '%02d' "$i") ${titles[$((i - 1))]}.mp3"
   ffmpeg -v error -y -f lavfi -i "sine=frequency=$((220 * i)):duration=25" -ac 2 -ar 44100 "$wav"
   # The second tone has a variable bitrate: the analyser's chart shows its bars.
   rate=(-b 192)

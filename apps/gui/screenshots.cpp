@@ -1,8 +1,10 @@
 // nimbal-screenshots: opens the program's windows on the given audio files and
 // saves a picture of each into a folder: the main window (empty and filled),
 // the properties window of the first file (its three pages and the picture
-// dialog), the analyser window (FLAC files given are analysed, not joined), the options
-// window, the language chooser, the join's progress window and the summary.
+// dialog), the analyser window (FLAC files given are analysed, not joined),
+// the "Add Folders" dialog with its type list, the "Browse For Folder" dialog,
+// the options window, the language chooser, the join's progress window and
+// the summary.
 // scripts/screenshots.sh runs it under Xvfb with a scratch home.
 //
 //   nimbal-screenshots OUTPUT_FOLDER AUDIO_FILE...
@@ -11,11 +13,15 @@
 #include "i18n/plixstartup.h"
 #include "join/encoderpresets.h"
 #include "join/encodinghelpers.h"
+#include "ui/addfolderform.h"
 #include "ui/apiceditform.h"
+#include "ui/browseforfolderform.h"
 #include "ui/filepropertiesform.h"
+#include "ui/foldertreemodel.h"
+#include "ui/foldertreeview.h"
 #include "ui/mpeganalyzeform.h"
-#include "ui/picturelistmodel.h"
 #include "ui/optionsform.h"
+#include "ui/picturelistmodel.h"
 #include "ui/plixdialogs.h"
 #include "ui/plixsummaryform.h"
 #include "ui/savewizardtemplatedialogform.h"
@@ -33,10 +39,11 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTabWidget>
-#include <QTreeView>
 #include <QTextStream>
 #include <QTimer>
+#include <QTreeView>
 
 #include <memory>
 
@@ -50,6 +57,16 @@ void settle(int AMs = 150)
     QEventLoop loop;
     QTimer::singleShot(AMs, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Opens the music folder's row and waits until its subfolders are listed.
+void showMusicFolder(TFolderTreeView *ATree)
+{
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    ATree->SelectPath(music, true);
+    const QModelIndex row = ATree->currentIndex();
+    for (int i = 0; i < 100 && !ATree->FolderModel()->IsLoaded(row); ++i)
+        settle(50);
 }
 
 void save(QWidget *AWidget, const QString &AName)
@@ -155,6 +172,24 @@ int main(int argc, char **argv)
             save(analyser, QStringLiteral("analyser-flac"));
             return int(QDialog::Accepted);
         }
+        if (auto *folders = qobject_cast<TAddFolderForm *>(ADialog)) {
+            // The music folder checked but for its first subfolder, and the type list shown.
+            TFolderTreeView *tree = folders->Tree();
+            showMusicFolder(tree);
+            TFolderTreeModel *model = tree->FolderModel();
+            const QModelIndex music = tree->currentIndex();
+            model->setData(music, Qt::Checked, Qt::CheckStateRole);
+            if (model->rowCount(music) > 0)
+                model->setData(model->index(0, 0, music), Qt::Unchecked, Qt::CheckStateRole);
+            folders->AdvancedButton()->click();
+            save(folders, QStringLiteral("add-folders"));
+            return int(QDialog::Rejected);
+        }
+        if (auto *browse = qobject_cast<TBrowseForFolderForm *>(ADialog)) {
+            showMusicFolder(browse->Tree());
+            save(browse, QStringLiteral("browse-folder"));
+            return int(QDialog::Rejected);
+        }
         if (auto *picture = qobject_cast<TAPICEditForm *>(ADialog)) {
             save(picture, QStringLiteral("picture-dialog"));
             return int(QDialog::Rejected);
@@ -185,6 +220,10 @@ int main(int argc, char **argv)
         form.FileList()->SelectRows({1});
         save(&form, QStringLiteral("main"));
         TMPEGAnalyzeForm::AnalyseFiles(&form, args.mid(1));
+        form.AddFoldersActionExecute();
+        QString folder;
+        TBrowseForFolderForm::SelectFolder(&form, QStandardPaths::writableLocation(QStandardPaths::MusicLocation),
+                                           folder);
         form.OptionsActionExecute();
         form.JoinActionExecute();
         form.close(); // the close question is answered with Yes

@@ -19,6 +19,11 @@ QString Text(TMiscText AText)
     return Numbered(&TOrskTranslationEngine::MiscString, static_cast<int>(AText));
 }
 
+QString Text(TFormatText AText)
+{
+    return Numbered(&TOrskTranslationEngine::FormatString, static_cast<int>(AText));
+}
+
 QString Text(TMPEGAText AText)
 {
     return Numbered(&TOrskTranslationEngine::MPEGAString, static_cast<int>(AText));

@@ -21,6 +21,8 @@ enum class TMiscText : int {
     QuitQuestion = 13,
     Files = 14, // "files", in file dialog filters
     NoFilesAdded = 21,
+    ShowAdvanced = 24, // the folder dialog's button while its type list is hidden
+    HideAdvanced = 25, // ... and while it shows
     NoOutputChosen = 34,
     AddTwoFiles = 35,
     FilesJoined = 36, // "%d files were joined successfully."
@@ -31,6 +33,7 @@ enum class TMiscText : int {
     SectionItems = 28,  // "(%d items)": the row count of a section of the tag tree
     PictureWidth = 29,  // "Width: %d pixels"
     PictureHeight = 30, // "Height: %d pixels"
+    CheckAFolder = 31,  // the folder dialog's OK without a checked folder
     ListCounts = 45,    // "%d files in the list, %d selected"
     NormalizingAlbum = 48,
     CurrentFile = 49,     // "Current file:"
@@ -61,6 +64,15 @@ enum class TMiscText : int {
     TagsNotWritten = 904,    // "The tags could not be written:"
     PictureFiles = 905,      // the picture file dialog's filter name
     ListNotWritten = 906,    // "The list could not be written to %s: %s"
+    Computer = 911,          // 911 to 916: the top rows of the folder tree
+    HomeFolder = 912,
+    MusicFolder = 913,
+    DocumentsFolder = 914,
+    PicturesFolder = 915,
+    VideosFolder = 916,
+    NewFolderName = 917,    // the name of a folder made by "New Folder"
+    FolderNotCreated = 918, // "The folder "%s" could not be created."
+    FolderNotRenamed = 919, // "The folder "%s" could not be renamed to "%s"."
 };
 
 // Category "MPEGA" (the analyser).
@@ -107,6 +119,20 @@ enum class TPropText : int {
     FLACPicture = 18,       // format, type, width, height, colour depth
 };
 
+// Category "Formats" (the audio types of the "Add Folders" dialog).
+enum class TFormatText : int {
+    MPEGAudio = 1,
+    FLAC = 2,
+    MPEG4Audio = 3,
+    Musepack = 6,
+    OggVorbis = 7,
+    WMA = 8,
+    MonkeysAudio = 10,
+    Wave = 12,
+    WavPack = 13,
+};
+
 QString Text(TMiscText AText);
+QString Text(TFormatText AText);
 QString Text(TPropText AText);
 QString Text(TMPEGAText AText);

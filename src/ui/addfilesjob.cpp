@@ -1,13 +1,18 @@
 #include "addfilesjob.h"
 
 #include "audiofile/vexaaudiofile.h"
-#include "recursivescan.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMutexLocker>
 
 TAddFilesJob::TAddFilesJob(const QStringList &AItems, bool ADropRules, const QString &AAudioFilter, QObject *AParent)
     : QThread(AParent), FItems(AItems), FDropRules(ADropRules), FAudioFilter(AAudioFilter)
+{
+}
+
+TAddFilesJob::TAddFilesJob(const QList<TScanFolder> &AFolders, const QString &AFilter, QObject *AParent)
+    : QThread(AParent), FFolders(AFolders), FAudioFilter(AFilter)
 {
 }
 
@@ -44,21 +49,54 @@ QString TAddFilesJob::Error() const
 
 QStringList TAddFilesJob::ExpandItems()
 {
-    if (!FDropRules)
+    if (!FDropRules && FFolders.isEmpty())
         return FItems;
-    QStringList files;
     TRecursiveScan scan;
     scan.SetCancelFlag(&FCancel);
+    // The folder at hand, a few times a second.
+    QElapsedTimer shown;
+    scan.SetFolderCallback([this, &shown](const QString &AFolder) {
+        if (!shown.isValid() || shown.elapsed() >= 100) {
+            shown.start();
+            emit Progress(0, 0, AFolder);
+        }
+    });
+    if (!FFolders.isEmpty())
+        return ScanFolders(scan);
+    QStringList files;
     for (const QString &item : FItems) {
         if (FCancel)
             break;
         const QFileInfo info(item);
         if (info.isDir()) {
-            emit Progress(0, 0, item);
             scan.AddDirectories(item, FAudioFilter);
             files << scan.FileList();
         } else if (IsAcceptedAudioFile(item)) {
             files << item;
+        }
+    }
+    return files;
+}
+
+QStringList TAddFilesJob::ScanFolders(TRecursiveScan &AScan)
+{
+    QStringList files;
+    QSet<QString> seen;
+    for (const TScanFolder &folder : std::as_const(FFolders)) {
+        if (FCancel)
+            break;
+        if (folder.Recursive)
+            AScan.AddDirectories(folder.Path, FAudioFilter);
+        else
+            AScan.AddSingleDirectory(folder.Path, FAudioFilter);
+        for (const QString &file : AScan.FileList()) {
+            QString key = QFileInfo(file).canonicalFilePath();
+            if (key.isEmpty()) // gone meanwhile: the library reports it
+                key = file;
+            if (!seen.contains(key)) {
+                seen.insert(key);
+                files << file;
+            }
         }
     }
     return files;

@@ -3,6 +3,7 @@
 // responsive while hundreds of files are added. The rows arrive in order;
 // the window takes them with TakeEntries() whenever EntriesReady is raised.
 #include "join/mainlistentry.h"
+#include "recursivescan.h"
 
 #include <QList>
 #include <QMutex>
@@ -19,6 +20,10 @@ public:
     // scanned recursively for audio files, a file is taken only with an
     // accepted audio extension, anything else is skipped.
     TAddFilesJob(const QStringList &AItems, bool ADropRules, const QString &AAudioFilter, QObject *AParent = nullptr);
+    // The folders chosen in the "Add Folders" dialog: each is scanned for the
+    // files that AFilter matches, with or without its subfolders, in order;
+    // a file found twice (folders that overlap, links) is added once.
+    TAddFilesJob(const QList<TScanFolder> &AFolders, const QString &AFilter, QObject *AParent = nullptr);
     ~TAddFilesJob() override;
 
     // Asks the job to stop after the file at hand.
@@ -42,9 +47,11 @@ protected:
 
 private:
     QStringList ExpandItems();
+    QStringList ScanFolders(TRecursiveScan &AScan);
 
     QStringList FItems;
-    bool FDropRules;
+    QList<TScanFolder> FFolders;
+    bool FDropRules = false;
     QString FAudioFilter;
     std::atomic<bool> FCancel{false};
     mutable QMutex FMutex;

@@ -3,6 +3,7 @@
 #include "analyser/mpeganalyzerun.h"
 #include "analyser/mpegreportproducer.h"
 #include "audiofile/vexaclasshelper.h"
+#include "browseforfolderform.h"
 #include "core/format.h"
 #include "core/plixglobal.h"
 #include "deliveryguard.h"
@@ -20,7 +21,6 @@
 #include <QChartView>
 #include <QDir>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -504,9 +504,10 @@ void TMPEGAnalyzeForm::SaveReportActionExecute()
 
 void TMPEGAnalyzeForm::SaveAllReportsActionExecute()
 {
-    // TODO: the program's folder dialog
-    const QString folder = QFileDialog::getExistingDirectory(this);
-    if (!folder.isEmpty())
+    // The folder of the first file is offered.
+    const QString start = FileCount() > 0 ? QFileInfo(FRun->Nodes().first().Filename).absolutePath() : QString();
+    QString folder;
+    if (TBrowseForFolderForm::SelectFolder(this, start, folder, true))
         SaveAllReports(folder);
 }
 

@@ -464,17 +464,32 @@ QString TTavloMainForm::AllAudioFilesFilter() const
 
 bool TTavloMainForm::AddItems(const QStringList &AItems, bool ADropRules, int AInsertAfter)
 {
-    if (AItems.isEmpty() || FAddJob)
+    if (AItems.isEmpty())
+        return true;
+    TAddFilesJob job(AItems, ADropRules, AllAudioFilesFilter());
+    return RunAddJob(job, AInsertAfter);
+}
+
+bool TTavloMainForm::AddFolders(const QList<TScanFolder> &AFolders, const QString &AFilter)
+{
+    if (AFolders.isEmpty())
+        return true;
+    TAddFilesJob job(AFolders, AFilter);
+    return RunAddJob(job, -1);
+}
+
+bool TTavloMainForm::RunAddJob(TAddFilesJob &AJob, int AInsertAfter)
+{
+    if (FAddJob)
         return true;
     // The list is the join's order; it stays as it is while a join runs.
     if (FProgressForm || FJoin->IsRunning())
         return false;
-    TAddFilesJob job(AItems, ADropRules, AllAudioFilesFilter());
-    FAddJob = &job;
+    FAddJob = &AJob;
     int insertAt = AInsertAfter < 0 ? -1 : AInsertAfter + 1;
     bool added = false;
     const auto takeEntries = [&] {
-        for (const TMainListEntry &entry : job.TakeEntries()) {
+        for (const TMainListEntry &entry : AJob.TakeEntries()) {
             const int row = FModel->InsertEntry(insertAt, entry);
             added = true;
             if (insertAt >= 0)
@@ -484,7 +499,7 @@ bool TTavloMainForm::AddItems(const QStringList &AItems, bool ADropRules, int AI
     };
     // Signals of the job that are still queued when this returns die with this object.
     QObject guard;
-    connect(&job, &TAddFilesJob::EntriesReady, &guard, takeEntries);
+    connect(&AJob, &TAddFilesJob::EntriesReady, &guard, takeEntries);
 
     // Long additions show their progress and can be cancelled; short ones
     // only the busy cursor. Meanwhile the window takes no input.
@@ -492,8 +507,8 @@ bool TTavloMainForm::AddItems(const QStringList &AItems, bool ADropRules, int AI
     progress.setWindowModality(Qt::WindowModal);
     progress.ActivateFilename(false);
     progress.SetParams(0, 0, QString(), QString());
-    connect(&progress, &TSmallProgressForm::CancelClicked, &guard, [&job] { job.Cancel(); });
-    connect(&job, &TAddFilesJob::Progress, &guard, [&progress](int ACurrent, int AMax, const QString &AFile) {
+    connect(&progress, &TSmallProgressForm::CancelClicked, &guard, [&AJob] { AJob.Cancel(); });
+    connect(&AJob, &TAddFilesJob::Progress, &guard, [&progress](int ACurrent, int AMax, const QString &AFile) {
         // While folders are scanned the count is not known yet.
         if (AMax <= 0)
             progress.SetParams(0, 0, QString());
@@ -506,10 +521,10 @@ bool TTavloMainForm::AddItems(const QStringList &AItems, bool ADropRules, int AI
     showTimer.setSingleShot(true);
     connect(&showTimer, &QTimer::timeout, &progress, &QWidget::show);
     QEventLoop loop;
-    connect(&job, &QThread::finished, &loop, &QEventLoop::quit);
+    connect(&AJob, &QThread::finished, &loop, &QEventLoop::quit);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     qApp->installEventFilter(this);
-    job.start();
+    AJob.start();
     showTimer.start(400);
     loop.exec();
     showTimer.stop();
@@ -524,8 +539,8 @@ bool TTavloMainForm::AddItems(const QStringList &AItems, bool ADropRules, int AI
         PrefillTagPanel();
     UpdateActions();
     UpdateHeaderLine();
-    if (!job.Error().isEmpty()) {
-        TPlixDialogs::ShowError(this, job.Error());
+    if (!AJob.Error().isEmpty()) {
+        TPlixDialogs::ShowError(this, AJob.Error());
         return false;
     }
     return true;
@@ -567,9 +582,10 @@ void TTavloMainForm::AddFoldersActionExecute()
 {
     if (!FHooks.AddFolder)
         return;
-    QStringList files;
-    if (FHooks.AddFolder(this, files))
-        AddItems(files, false);
+    QList<TScanFolder> folders;
+    QString filter;
+    if (FHooks.AddFolder(this, folders, filter))
+        AddFolders(folders, filter);
 }
 
 void TTavloMainForm::DisplayDropIndexDebug(int) {}

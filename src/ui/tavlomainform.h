@@ -46,6 +46,9 @@ public:
     // AInsertAfter (-1: at the end), in order, showing progress for long
     // additions; returns when done. False when the library raised an error.
     bool AddItems(const QStringList &AItems, bool ADropRules, int AInsertAfter = -1);
+    // Appends the files of the folders chosen in the "Add Folders" dialog
+    // that AFilter matches, the same way.
+    bool AddFolders(const QList<TScanFolder> &AFolders, const QString &AFilter);
     QString HeaderLineText() const;
 
     // The program is asked to end (a termination signal): a running join is
@@ -121,6 +124,8 @@ private:
     // -1: not analysed; 0: good; 1: not good.
     int AnalyseResultFile(const QString &AResultFilename);
     QString AllAudioFilesFilter() const;
+    // Runs an addition on the worker, with the small progress window.
+    bool RunAddJob(TAddFilesJob &AJob, int AInsertAfter);
 
     TTavloMainFormHooks FHooks;
     TMainListModel *FModel = nullptr;

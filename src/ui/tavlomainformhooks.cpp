@@ -1,5 +1,6 @@
 #include "tavlomainformhooks.h"
 
+#include "addfolderform.h"
 #include "analyser/mpeganalyzerun.h"
 #include "filepropertiesform.h"
 #include "mpeganalyzeform.h"
@@ -37,7 +38,7 @@ int AnalyseWithProgress(QWidget *AOwner, const QString &AResultFilename)
 
 TTavloMainFormHooks DefaultMainFormHooks()
 {
-    // The encoder settings dialogs, the folder dialog and the update check
+    // The encoder settings dialogs and the update check
     // plug in here as they arrive.
     TTavloMainFormHooks hooks;
     hooks.DoCapitalize = [](const QString &AText, bool AUse) {
@@ -56,6 +57,7 @@ TTavloMainFormHooks DefaultMainFormHooks()
                                     ATags.Year, ASilenceSeconds);
     };
     hooks.AnalyseResultFile = AnalyseWithProgress;
+    hooks.AddFolder = TAddFolderForm::AddFolder;
     hooks.ShowProperties = [](QWidget *AOwner, const QString &AFilename) {
         TFilePropertiesForm::DisplayProperties(AOwner, AFilename, false);
     };

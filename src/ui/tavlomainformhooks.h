@@ -6,6 +6,7 @@
 #include "join/encodeparams.h"
 #include "join/mainlistentry.h"
 #include "join/tavlohelper.h"
+#include "recursivescan.h"
 
 #include <QList>
 #include <QString>
@@ -33,8 +34,10 @@ struct TTavloMainFormHooks {
     std::function<int(QWidget *AOwner, const QString &AResultFilename)> AnalyseResultFile;
     // The settings dialog of an output format on the window's records; true after OK.
     std::function<bool(QWidget *AOwner, TEncoderMode AMode, TEncodeParams &ASettings)> EncoderSettings;
-    // The "Add Folders" dialog: fills AFiles, true after OK.
-    std::function<bool(QWidget *AOwner, QStringList &AFiles)> AddFolder;
+    // The "Add Folders" dialog: true after OK, with the chosen folders (with
+    // or without their subfolders) and the chosen types ("*.MP3;*.MP2;").
+    // The window scans them on its worker, with progress and Cancel.
+    std::function<bool(QWidget *AOwner, QList<TScanFolder> &AFolders, QString &AFilter)> AddFolder;
     // The file properties window for one file.
     std::function<void(QWidget *AOwner, const QString &AFilename)> ShowProperties;
     // The analyser window for the given files.

@@ -28,4 +28,7 @@ public:
 
     // A theme icon by its freedesktop name, else Qt's standard picture.
     static QIcon Icon(const char *AThemeName, QStyle::StandardPixmap AFallback);
+    // The icon of an audio file type by its extension ("mp3"): the theme's
+    // icon of that type, else a page with the extension written on it.
+    static QIcon AudioTypeIcon(const QString &AExtension);
 };

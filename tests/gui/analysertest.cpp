@@ -234,6 +234,12 @@ TEST_F(AnalyserTest, SaveCommandsWriteTheirFiles)
     EXPECT_EQ(QDir(reports).entryList(QDir::Files, QDir::Name),
               (QStringList{QStringLiteral("a (2).html"), QStringLiteral("a.html"), QStringLiteral("bad.html")}));
     EXPECT_TRUE(FMessages.isEmpty());
+    // "Save All Reports..." asks for the folder, starting at the first file's.
+    TPlixDialogs::SetExecHook([](QDialog *) { return int(QDialog::Accepted); });
+    form.SaveAllReportsActionExecute();
+    TPlixDialogs::SetExecHook({});
+    EXPECT_TRUE(QFileInfo::exists(Dir() + QStringLiteral("a.html")));
+    EXPECT_TRUE(QFileInfo::exists(Dir() + QStringLiteral("bad.html")));
     // A folder that is gone: one box per file, the loop goes on.
     form.SaveAllReports(Dir() + QStringLiteral("missing"));
     EXPECT_EQ(FMessages.size(), 3);
