@@ -9,6 +9,7 @@
 #include "deliveryguard.h"
 #include "i18n/texts.h"
 #include "mpegnodelistmodel.h"
+#include "pathlabel.h"
 #include "plixdialogs.h"
 #include "reportbrowser.h"
 #include "smallprogressform.h"
@@ -208,7 +209,8 @@ QWidget *TMPEGAnalyzeForm::CreateDetailSide()
     FQualityIcon = new QLabel(side);
     FQualityIcon->setFixedSize(16, 16);
     head->addWidget(FQualityIcon);
-    FFilenameLabel = NamedLabel(side, "FilenameLabel");
+    FFilenameLabel = new TPathLabel(side);
+    FFilenameLabel->setObjectName(QStringLiteral("FilenameLabel"));
     QFont bold = FFilenameLabel->font();
     bold.setBold(true);
     FFilenameLabel->setFont(bold);
@@ -361,7 +363,7 @@ void TMPEGAnalyzeForm::FocusRow(int ARow)
     // checked says why.
     if (node.Quality == qrNotScanned && node.ErrorText.isEmpty())
         return;
-    FFilenameLabel->setText(node.Filename);
+    FFilenameLabel->SetPath(node.Filename);
     FQualityIcon->setPixmap(TMPEGNodeListModel::QualityIcon(node.Quality).pixmap(16, 16));
     FQualityLabel->setText(MPEGAText(int(node.Quality) + 1));
     FSyncLabel->setText(Format(Text(TMPEGAText::SyncErrors), {qint64(node.SyncErrors)}));

@@ -24,6 +24,7 @@ class QWidget;
 class TMPEGAnalyzeRun;
 class TDeliveryGuard;
 class TMPEGNodeListModel;
+class TPathLabel;
 
 class TMPEGAnalyzeForm : public TPlixBaseForm
 {
@@ -91,7 +92,7 @@ private:
     QSplitter *FSplitter = nullptr;
     QListView *FFileList = nullptr;
     QWidget *FDetailSide = nullptr;
-    QLabel *FFilenameLabel = nullptr;
+    TPathLabel *FFilenameLabel = nullptr;
     QLabel *FQualityIcon = nullptr;
     QLabel *FQualityLabel = nullptr;
     QLabel *FSyncLabel = nullptr;

@@ -9,6 +9,7 @@
 #include "core/plixglobal.h"
 #include "i18n/orsktranslationengine.h"
 #include "ui/mpeganalyzeform.h"
+#include "ui/pathlabel.h"
 #include "ui/reportbrowser.h"
 #include "ui/smallprogressform.h"
 
@@ -78,6 +79,8 @@ protected:
 
     static QString Label(const TMPEGAnalyzeForm &AForm, const char *AName)
     {
+        if (QByteArray(AName) == "FilenameLabel")
+            return AForm.findChild<TPathLabel *>(QStringLiteral("FilenameLabel"))->Path();
         return AForm.findChild<QLabel *>(QString::fromLatin1(AName))->text();
     }
 };
