@@ -9,6 +9,7 @@
 #include "audiofile/vexaclasshelper.h"
 #include "core/fileguards.h"
 #include "core/format.h"
+#include "core/recursivescan.h"
 #include "i18n/texts.h"
 
 #include <QDir>
@@ -118,7 +119,24 @@ int RunAnalyseCommand(const QStringList &args)
         return ExitFailed;
     }
     if (files.isEmpty()) {
-        CliError(QStringLiteral("usage: nimbal analyse [--json] [--report DIR] FILE..."));
+        CliError(QStringLiteral("usage: nimbal analyse [--json] [--report DIR] FILE|FOLDER..."));
+        return ExitFailed;
+    }
+    // A folder stands for its MP3, MP2 and FLAC files and those of its
+    // subfolders, in the order of a folder dropped on the window's list.
+    QStringList given;
+    given.swap(files);
+    for (const QString &item : given) {
+        if (!QFileInfo(item).isDir()) {
+            files << item;
+            continue;
+        }
+        TRecursiveScan scan;
+        scan.AddDirectories(item, QStringLiteral("*.MP3;*.MP2;*.FLAC;*.FLA;"));
+        files << scan.FileList();
+    }
+    if (files.isEmpty()) {
+        CliError(QStringLiteral("nimbal analyse: the folders hold no MP3, MP2 or FLAC file"));
         return ExitFailed;
     }
     if (!reportDir.isEmpty() && !QFileInfo(reportDir).isDir()) {

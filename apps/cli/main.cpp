@@ -27,7 +27,7 @@ const CliCommand kCommands[] = {
     {"info", "info [--details] [--json] FILE...", RunInfoCommand},
     {"tag", "tag [--title T] [--artist A] [--album A] [--genre G] [--year N] [--track N] [--comment C] FILE...",
      RunTagCommand},
-    {"analyse", "analyse [--json] [--report DIR] FILE...", RunAnalyseCommand},
+    {"analyse", "analyse [--json] [--report DIR] FILE|FOLDER...", RunAnalyseCommand},
 };
 
 void usage()

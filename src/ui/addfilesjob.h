@@ -3,7 +3,7 @@
 // responsive while hundreds of files are added. The rows arrive in order;
 // the window takes them with TakeEntries() whenever EntriesReady is raised.
 #include "join/mainlistentry.h"
-#include "recursivescan.h"
+#include "core/recursivescan.h"
 
 #include <QList>
 #include <QMutex>

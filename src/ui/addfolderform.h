@@ -3,7 +3,7 @@
 // "Show Advanced", the audio types to look for. It only chooses: the main
 // window scans the chosen folders on its worker, with progress and Cancel.
 #include "plixbaseform.h"
-#include "recursivescan.h"
+#include "core/recursivescan.h"
 
 class QGroupBox;
 class QListWidget;

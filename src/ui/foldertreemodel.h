@@ -13,7 +13,7 @@
 // its checked subfolders); checking turns the partly checked folders above
 // whose subfolders are now all checked back into checked ones. A folder above
 // that is unchecked stays unchecked.
-#include "recursivescan.h"
+#include "core/recursivescan.h"
 
 #include <QAbstractItemModel>
 #include <QCollator>

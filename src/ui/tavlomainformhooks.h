@@ -6,7 +6,7 @@
 #include "join/encodeparams.h"
 #include "join/mainlistentry.h"
 #include "join/tavlohelper.h"
-#include "recursivescan.h"
+#include "core/recursivescan.h"
 
 #include <QList>
 #include <QString>
