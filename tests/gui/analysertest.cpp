@@ -13,6 +13,7 @@
 #include "ui/reportbrowser.h"
 #include "ui/smallprogressform.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -158,6 +159,33 @@ TEST_F(AnalyserTest, ResultsChartReportAndFLACPanel)
         form.FileList()->setCurrentIndex(model->index(0, 0));
         EXPECT_TRUE(form.PageControl()->isVisibleTo(&form));
     }
+}
+
+TEST_F(AnalyserTest, DamagedFLACAndProperties)
+{
+    const QString flac = Flac(QStringLiteral("tone.flac"));
+    if (flac.isEmpty())
+        GTEST_SKIP() << "flac missing";
+    const QString damaged = Damaged(flac, QStringLiteral("damaged.flac"));
+    QStringList shown;
+    TMPEGAnalyzeForm form(nullptr, [&shown](QWidget *, const QString &AFile) { shown << AFile; });
+    if (!form.AddFileCallback(damaged))
+        GTEST_SKIP() << "no FLAC decoder for the analyser";
+    ASSERT_TRUE(form.ScanFiles());
+    const TMPEGNode &node = form.Run().Nodes().at(0);
+    ASSERT_TRUE(node.HasFLACError);
+    form.FileList()->setCurrentIndex(form.FileList()->model()->index(0, 0));
+    EXPECT_EQ(Label(form, "FLACSummaryLabel"), MPEGA(35));
+    EXPECT_EQ(Label(form, "FLACErrorLabel"), node.FLACError);
+    EXPECT_EQ(Label(form, "FLACStateLabel"), node.FLACState);
+    EXPECT_FALSE(form.findChild<QLabel *>(QStringLiteral("FLACErrorLabel"))->isHidden());
+    EXPECT_FALSE(form.Action(QStringLiteral("SaveReportAction"))->isEnabled()); // no MPEG report for FLAC
+
+    // "Properties..." opens the properties window for the selected file.
+    form.Action(QStringLiteral("PropertiesAction"))->trigger();
+    EXPECT_EQ(shown, QStringList{damaged});
+    TMPEGAnalyzeForm without;
+    EXPECT_FALSE(without.Action(QStringLiteral("PropertiesAction"))->isVisible());
 }
 
 TEST_F(AnalyserTest, RowsNotScannedShowNothing)
