@@ -358,3 +358,24 @@ TEST_F(AnalyserTest, MainWindowFlowNothingToAnalyseCancelAndShow)
     TMPEGAnalyzeForm::AnalyseFiles(nullptr, {a});
     EXPECT_EQ(shown, 1);
 }
+
+TEST_F(AnalyserTest, TheReportViewLoadsNothingButItsReport)
+{
+    const QString report = Dir() + QStringLiteral("report.html");
+    const QString picture = Dir() + QStringLiteral("picture.png");
+    for (const QString &name : {report, picture}) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><body><a href=\"other.html\">link</a><img src=\"picture.png\"></body></html>");
+    }
+    TReportBrowser browser;
+    ASSERT_TRUE(browser.ShowReport(report));
+    EXPECT_TRUE(browser.toPlainText().contains(QStringLiteral("link")));
+    EXPECT_FALSE(browser.loadResource(QTextDocument::HtmlResource, QUrl::fromLocalFile(report)).isNull());
+    EXPECT_TRUE(browser.loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(picture)).isNull());
+    EXPECT_TRUE(
+        browser.loadResource(QTextDocument::HtmlResource, QUrl(QStringLiteral("http://example.org/"))).isNull());
+    EXPECT_FALSE(browser.openLinks());
+    EXPECT_FALSE(browser.ShowReport(Dir() + QStringLiteral("missing.html")));
+    EXPECT_EQ(browser.ReportFile(), report); // the page stays as it was
+}
