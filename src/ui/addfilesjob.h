@@ -2,8 +2,8 @@
 // Reads files for the main list on a worker thread, so that the window stays
 // responsive while hundreds of files are added. The rows arrive in order;
 // the window takes them with TakeEntries() whenever EntriesReady is raised.
-#include "join/mainlistentry.h"
 #include "core/recursivescan.h"
+#include "join/mainlistentry.h"
 
 #include <QList>
 #include <QMutex>

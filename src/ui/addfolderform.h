@@ -2,8 +2,8 @@
 // The "Add Folders" dialog: the folder tree with check boxes and, behind
 // "Show Advanced", the audio types to look for. It only chooses: the main
 // window scans the chosen folders on its worker, with progress and Cancel.
-#include "plixbaseform.h"
 #include "core/recursivescan.h"
+#include "plixbaseform.h"
 
 class QGroupBox;
 class QListWidget;

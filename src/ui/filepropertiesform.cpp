@@ -9,6 +9,7 @@
 #include "i18n/texts.h"
 #include "picturelistmodel.h"
 #include "plixdialogs.h"
+#include "selectedrows.h"
 #include "tagexaminerframe.h"
 #include "tavlostyle.h"
 
@@ -435,11 +436,7 @@ void TFilePropertiesForm::ShowPictureMessage(const QString &AText)
 
 QList<int> TFilePropertiesForm::SelectedPictureRows() const
 {
-    QList<int> rows;
-    for (const QModelIndex &index : FPictureList->selectionModel()->selectedRows())
-        rows << index.row();
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    return SelectedRowNumbers(*FPictureList);
 }
 
 void TFilePropertiesForm::UpdatePictureActions()

@@ -12,6 +12,7 @@
 #include "pathlabel.h"
 #include "plixdialogs.h"
 #include "reportbrowser.h"
+#include "selectedrows.h"
 #include "smallprogressform.h"
 #include "tavlostyle.h"
 
@@ -468,11 +469,7 @@ void TMPEGAnalyzeForm::ProduceReport(const TMPEGNode &ANode)
 
 QList<int> TMPEGAnalyzeForm::SelectedRows() const
 {
-    QList<int> rows;
-    for (const QModelIndex &index : FFileList->selectionModel()->selectedRows())
-        rows << index.row();
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    return SelectedRowNumbers(*FFileList);
 }
 
 void TMPEGAnalyzeForm::UpdateActions()

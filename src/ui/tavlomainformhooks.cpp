@@ -3,10 +3,10 @@
 #include "addfolderform.h"
 #include "analyser/mpeganalyzerun.h"
 #include "filepropertiesform.h"
-#include "mpeganalyzeform.h"
 #include "join/cuecreator.h"
 #include "join/orsksimplecapitalizer.h"
 #include "join/resulttags.h"
+#include "mpeganalyzeform.h"
 #include "smallprogressform.h"
 
 namespace {

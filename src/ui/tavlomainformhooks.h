@@ -3,10 +3,10 @@
 // program. Each is plugged in at one place, DefaultMainFormHooks(); while one
 // is missing, the window hides the control that would start it and skips the
 // step (and says so in the log) instead of pretending it happened.
+#include "core/recursivescan.h"
 #include "join/encodeparams.h"
 #include "join/mainlistentry.h"
 #include "join/tavlohelper.h"
-#include "core/recursivescan.h"
 
 #include <QList>
 #include <QString>

@@ -2,6 +2,7 @@
 
 #include "idroplistener.h"
 #include "mainlistmodel.h"
+#include "selectedrows.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -76,13 +77,7 @@ void TVexaDragVirtualStringTree::SetListModel(TMainListModel *AModel)
 
 QList<int> TVexaDragVirtualStringTree::SelectedRows() const
 {
-    QList<int> rows;
-    if (!selectionModel())
-        return rows;
-    for (const QModelIndex &i : selectionModel()->selectedRows())
-        rows << i.row();
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    return SelectedRowNumbers(*this);
 }
 
 int TVexaDragVirtualStringTree::LastSelectedIndex() const
