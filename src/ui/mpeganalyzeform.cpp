@@ -408,8 +408,11 @@ void TMPEGAnalyzeForm::ShowChart(const TMPEGNode &ANode)
 {
     QChart *chart = FChartView->chart();
     chart->removeAllSeries();
-    for (QAbstractAxis *axis : chart->axes())
+    // The series go with removeAllSeries(); removed axes are ours to delete.
+    for (QAbstractAxis *axis : chart->axes()) {
         chart->removeAxis(axis);
+        delete axis;
+    }
     chart->setTitle(Format(Text(TMPEGAText::BitrateDistribution), {qint64(ANode.Bitrate)}));
     if (ANode.BRCIndex < 0 || ANode.BRCIndex >= FRun->BitrateList().size())
         return;
