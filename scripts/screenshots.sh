@@ -6,8 +6,11 @@
 # pictures and the picture dialog), the analyser window (overview, report,
 # bitrate chart, a FLAC file), the "Add Folders" dialog with its type list
 # (add-folders.png), the "Browse For Folder" dialog (browse-folder.png), the
-# options window, the language chooser, the progress window and the summary
-# (also with tags that could not be written) as PNG files.
+# options window, the language chooser, the encoder settings dialogs
+# (mp3-, ogg-, flac-, mpc-, wavpack-, wma-, aac-, mp4-, m4a-settings.png, as
+# "Encoder options..." opens them, and mp3-settings-normalization.png), the
+# progress window and the summary (also with tags that could not be written)
+# as PNG files.
 #
 #   scripts/screenshots.sh [OUTPUT_FOLDER]      (default: build/screenshots)
 #   SCALE=2 scripts/screenshots.sh              (the windows at 200 %)

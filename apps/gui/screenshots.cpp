@@ -3,8 +3,9 @@
 // the properties window of the first file (its three pages and the picture
 // dialog), the analyser window (FLAC files given are analysed, not joined),
 // the "Add Folders" dialog with its type list, the "Browse For Folder" dialog,
-// the options window, the language chooser, the join's progress window and
-// the summary.
+// the options window, the language chooser, the encoder settings dialog of
+// each output format as "Encoder options..." opens it (and the MP3 dialog with
+// its Normalization group), the join's progress window and the summary.
 // scripts/screenshots.sh runs it under Xvfb with a scratch home.
 //
 //   nimbal-screenshots OUTPUT_FOLDER AUDIO_FILE...
@@ -16,9 +17,11 @@
 #include "ui/addfolderform.h"
 #include "ui/apiceditform.h"
 #include "ui/browseforfolderform.h"
+#include "ui/encodersettingsform.h"
 #include "ui/filepropertiesform.h"
 #include "ui/foldertreemodel.h"
 #include "ui/foldertreeview.h"
+#include "ui/mp3settingsform.h"
 #include "ui/mpeganalyzeform.h"
 #include "ui/optionsform.h"
 #include "ui/picturelistmodel.h"
@@ -33,10 +36,10 @@
 #include <QAction>
 #include <QChartView>
 #include <QComboBox>
-#include <QListView>
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -51,6 +54,8 @@ namespace {
 
 QString gOutput;
 int gFailures = 0;
+// The picture name of the next encoder settings dialog.
+QString gSettingsShot;
 
 void settle(int AMs = 150)
 {
@@ -194,6 +199,10 @@ int main(int argc, char **argv)
             save(picture, QStringLiteral("picture-dialog"));
             return int(QDialog::Rejected);
         }
+        if (qobject_cast<TEncoderSettingsForm *>(ADialog)) {
+            save(ADialog, gSettingsShot);
+            return int(QDialog::Rejected);
+        }
         if (qobject_cast<TPlixSummaryForm *>(ADialog)) {
             save(ADialog, QStringLiteral("summary"));
             return int(QDialog::Accepted);
@@ -225,6 +234,20 @@ int main(int argc, char **argv)
         TBrowseForFolderForm::SelectFolder(&form, QStandardPaths::writableLocation(QStandardPaths::MusicLocation),
                                            folder);
         form.OptionsActionExecute();
+        auto *formats = form.findChild<QComboBox *>(QStringLiteral("EncodeToComboBox"));
+        const std::pair<TEncoderMode, const char *> settingsShots[] = {
+            {emToMP3, "mp3-settings"}, {emToOgg, "ogg-settings"},         {emToFLAC, "flac-settings"},
+            {emToMPC, "mpc-settings"}, {emToWAVPack, "wavpack-settings"}, {emToWMA, "wma-settings"},
+            {emToAAC, "aac-settings"}, {emToMP4, "mp4-settings"},         {emToM4A, "m4a-settings"},
+        };
+        for (const auto &[mode, name] : settingsShots) {
+            formats->setCurrentIndex(TTavloMainForm::PositionOfMode(mode));
+            gSettingsShot = QString::fromLatin1(name);
+            form.EncoderOptionsActionExecute();
+        }
+        gSettingsShot = QStringLiteral("mp3-settings-normalization");
+        TMP3SettingsForm::MP3Settings(form.EncoderSettings().MP3EncodeParams, true, &form);
+        formats->setCurrentIndex(TTavloMainForm::PositionOfMode(emToMP3));
         form.JoinActionExecute();
         form.close(); // the close question is answered with Yes
     }

@@ -19,7 +19,13 @@ enum class TMiscText : int {
     EmptyListCaption = 11, // "No files in the list"
     EmptyListHint = 12,
     QuitQuestion = 13,
-    Files = 14, // "files", in file dialog filters
+    Files = 14,              // "files", in file dialog filters
+    AACSettingsCaption = 15, // 15 to 17: the AAC encoder's dialog for AAC, MP4 and M4A output
+    MP4SettingsCaption = 16,
+    M4ASettingsCaption = 17,
+    AACSettingsInfo = 18, // 18 to 20: its header line for the three
+    MP4SettingsInfo = 19,
+    M4ASettingsInfo = 20,
     NoFilesAdded = 21,
     ShowAdvanced = 24, // the folder dialog's button while its type list is hidden
     HideAdvanced = 25, // ... and while it shows

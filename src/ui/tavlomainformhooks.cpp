@@ -1,13 +1,20 @@
 #include "tavlomainformhooks.h"
 
+#include "aacsettingsform.h"
 #include "addfolderform.h"
 #include "analyser/mpeganalyzerun.h"
 #include "filepropertiesform.h"
+#include "flacsettingsform.h"
 #include "join/cuecreator.h"
 #include "join/orsksimplecapitalizer.h"
 #include "join/resulttags.h"
+#include "mp3settingsform.h"
+#include "mpcsettingsform.h"
 #include "mpeganalyzeform.h"
+#include "oggsettingsform.h"
 #include "smallprogressform.h"
+#include "wavpacksettingsform.h"
+#include "wmasettingsform.h"
 
 namespace {
 
@@ -34,12 +41,41 @@ int AnalyseWithProgress(QWidget *AOwner, const QString &AResultFilename)
     return results.first();
 }
 
+// The settings dialog of AMode on its record of ASettings; the Normalization
+// group stays hidden. Wave has no settings.
+bool EditEncoderSettings(QWidget *AOwner, TEncoderMode AMode, TEncodeParams &ASettings)
+{
+    switch (AMode) {
+    case emToMP3:
+        return TMP3SettingsForm::MP3Settings(ASettings.MP3EncodeParams, false, AOwner);
+    case emToOgg:
+        return TOggSettingsForm::OggSettings(ASettings.OggEncodeParams, false, AOwner);
+    case emToFLAC:
+        return TFLACSettingsForm::FLACSettings(ASettings.FLACEncodeParams, false, AOwner);
+    case emToMPC:
+        return TMPCSettingsForm::MPCSettings(ASettings.MPCEncodeParams, AOwner);
+    case emToWAVPack:
+        return TWAVPackSettingsForm::WavPackSettings(ASettings.WAVPackEncodeParams, false, AOwner);
+    case emToWMA:
+        return TWMASettingsForm::WMASettings(ASettings.WMAEncodeParams, AOwner);
+    case emToAAC:
+        return TAACSettingsForm::AACSettings(ASettings.AACEncodeParams, emToAAC, AOwner);
+    case emToMP4:
+        return TAACSettingsForm::AACSettings(ASettings.MP4EncodeParams, emToMP4, AOwner);
+    case emToM4A:
+        return TAACSettingsForm::AACSettings(ASettings.M4AEncodeParams, emToM4A, AOwner);
+    case emToWAVE:
+    case emUnknown:
+        break;
+    }
+    return false;
+}
+
 } // namespace
 
 TTavloMainFormHooks DefaultMainFormHooks()
 {
-    // The encoder settings dialogs and the update check
-    // plug in here as they arrive.
+    // The update check plugs in here as it arrives.
     TTavloMainFormHooks hooks;
     hooks.DoCapitalize = [](const QString &AText, bool AUse) {
         return TOrskSimpleCapitalizer::DoCapitalize(AText, AUse);
@@ -57,6 +93,7 @@ TTavloMainFormHooks DefaultMainFormHooks()
                                     ATags.Year, ASilenceSeconds);
     };
     hooks.AnalyseResultFile = AnalyseWithProgress;
+    hooks.EncoderSettings = EditEncoderSettings;
     hooks.AddFolder = TAddFolderForm::AddFolder;
     hooks.ShowProperties = [](QWidget *AOwner, const QString &AFilename) {
         TFilePropertiesForm::DisplayProperties(AOwner, AFilename, false);
