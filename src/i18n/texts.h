@@ -35,6 +35,8 @@ enum class TMiscText : int {
     PictureHeight = 30, // "Height: %d pixels"
     CheckAFolder = 31,  // the folder dialog's OK without a checked folder
     ListCounts = 45,    // "%d files in the list, %d selected"
+    UpdateCheckFailed = 46,  // the update check found no answer
+    DownloadNewVersion = 47, // the question behind the update service's answer
     NormalizingAlbum = 48,
     CurrentFile = 49,     // "Current file:"
     NormalizingFile = 50, // "Normalizing file:"
@@ -73,6 +75,8 @@ enum class TMiscText : int {
     NewFolderName = 917,    // the name of a folder made by "New Folder"
     FolderNotCreated = 918, // "The folder "%s" could not be created."
     FolderNotRenamed = 919, // "The folder "%s" could not be renamed to "%s"."
+    PasswordForThisSession = 930, // the proxy password without a reachable keychain
+    CheckingForUpdates = 931,     // the progress window of the update check
 };
 
 // Category "MPEGA" (the analyser).

@@ -8,6 +8,7 @@
 #include "join/resulttags.h"
 #include "mpeganalyzeform.h"
 #include "smallprogressform.h"
+#include "updatecheckform.h"
 
 namespace {
 
@@ -38,8 +39,7 @@ int AnalyseWithProgress(QWidget *AOwner, const QString &AResultFilename)
 
 TTavloMainFormHooks DefaultMainFormHooks()
 {
-    // The encoder settings dialogs and the update check
-    // plug in here as they arrive.
+    // The encoder settings dialogs plug in here as they arrive.
     TTavloMainFormHooks hooks;
     hooks.DoCapitalize = [](const QString &AText, bool AUse) {
         return TOrskSimpleCapitalizer::DoCapitalize(AText, AUse);
@@ -64,5 +64,6 @@ TTavloMainFormHooks DefaultMainFormHooks()
     hooks.Analyse = [showProperties = hooks.ShowProperties](QWidget *AOwner, const QStringList &AFiles) {
         TMPEGAnalyzeForm::AnalyseFiles(AOwner, AFiles, showProperties);
     };
+    hooks.CheckForUpdates = TUpdateCheckForm::CheckForUpdates;
     return hooks;
 }
