@@ -6,8 +6,10 @@
 # pictures and the picture dialog), the analyser window (overview, report,
 # bitrate chart, a FLAC file), the "Add Folders" dialog with its type list
 # (add-folders.png), the "Browse For Folder" dialog (browse-folder.png), the
-# options window, the language chooser, the progress window and the summary
-# (also with tags that could not be written) as PNG files.
+# options window, the language chooser, the progress window, the summary
+# (also with tags that could not be written), the update check's dialog
+# (update-check.png) and the proxy window (proxy.png; no request is sent) as
+# PNG files.
 #
 #   scripts/screenshots.sh [OUTPUT_FOLDER]      (default: build/screenshots)
 #   SCALE=2 scripts/screenshots.sh              (the windows at 200 %)

@@ -3,8 +3,8 @@
 // the properties window of the first file (its three pages and the picture
 // dialog), the analyser window (FLAC files given are analysed, not joined),
 // the "Add Folders" dialog with its type list, the "Browse For Folder" dialog,
-// the options window, the language chooser, the join's progress window and
-// the summary.
+// the options window, the language chooser, the join's progress window, the
+// summary, and the update check's dialog and proxy window (no request is sent).
 // scripts/screenshots.sh runs it under Xvfb with a scratch home.
 //
 //   nimbal-screenshots OUTPUT_FOLDER AUDIO_FILE...
@@ -24,10 +24,12 @@
 #include "ui/picturelistmodel.h"
 #include "ui/plixdialogs.h"
 #include "ui/plixsummaryform.h"
+#include "ui/proxyform.h"
 #include "ui/savewizardtemplatedialogform.h"
 #include "ui/tavlomainform.h"
 #include "ui/tavlostyle.h"
 #include "ui/transcodeprogressform.h"
+#include "ui/updatecheckform.h"
 #include "ui/vexadragvirtualstringtree.h"
 
 #include <QAction>
@@ -38,6 +40,7 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -238,6 +241,21 @@ int main(int argc, char **argv)
                              .arg(gOutput));
         summary.show();
         save(&summary, QStringLiteral("summary-tags"));
+    }
+    {
+        // The update check's question; it is only shown, so nothing is asked of the service.
+        TUpdateCheckForm update;
+        update.SetInterval(30);
+        update.show();
+        save(&update, QStringLiteral("update-check"));
+        // The proxy window with sample values (the keychain is not asked).
+        TProxyForm proxy;
+        proxy.AddressEdit()->setText(QStringLiteral("http://proxy.example.lan:3128"));
+        proxy.UserEdit()->setText(QStringLiteral("anna"));
+        proxy.PasswordEdit()->setText(QStringLiteral("sample"));
+        proxy.PortEdit()->setValue(3128);
+        proxy.show();
+        save(&proxy, QStringLiteral("proxy"));
     }
     startup.reset();
     return gFailures == 0 ? 0 : 1;

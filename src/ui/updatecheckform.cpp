@@ -28,15 +28,18 @@ int &timeoutMs()
 const QString kAutoCheck = QStringLiteral("AutoCheckForUpdates");
 const QString kInterval = QStringLiteral("UpdateCheckInterval");
 const QString kNextCheck = QStringLiteral("NextUpdateCheck");
+constexpr int kMinimumWidth = 440;
 } // namespace
 
 TUpdateCheckForm::TUpdateCheckForm(QWidget *AParent) : TPlixBaseForm(AParent, QStringLiteral("UpdateCheckForm"))
 {
+    setMinimumWidth(kMinimumWidth); // the notes wrap into a few lines, not many
     for (const char *name : {"Note1Label", "Note2Label", "Note3Label"}) {
         auto *note = new QLabel(this);
         note->setObjectName(QString::fromLatin1(name));
         note->setWordWrap(true);
         Body()->addWidget(note);
+        FNotes << note;
     }
     Body()->addSpacing(6);
     FProceedRadio = new QRadioButton(this);
@@ -70,6 +73,11 @@ TUpdateCheckForm::TUpdateCheckForm(QWidget *AParent) : TPlixBaseForm(AParent, QS
     connect(FOptionsButton, &QPushButton::clicked, this, [this] { TProxyForm::ChangeProxySettings(this); });
     UpdateControls();
     FinishCreation();
+    // The notes' height for the narrowest window, measured with their
+    // translated texts: a wider window only needs less.
+    const QMargins margins = Body()->contentsMargins();
+    for (QLabel *note : std::as_const(FNotes))
+        note->setMinimumHeight(note->heightForWidth(kMinimumWidth - margins.left() - margins.right()));
 }
 
 void TUpdateCheckForm::UpdateControls()

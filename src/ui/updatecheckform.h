@@ -7,6 +7,7 @@
 #include "update/updatecheck.h"
 
 #include <QDateTime>
+#include <QList>
 
 class QComboBox;
 class QLabel;
@@ -64,4 +65,5 @@ private:
     QPushButton *FOptionsButton;
     QPushButton *FOKButton;
     QPushButton *FCancelButton;
+    QList<QLabel *> FNotes;
 };
