@@ -12,7 +12,8 @@ QByteArray TLocalHttpRequest::Header(const QByteArray &AName) const
     return {};
 }
 
-TLocalHttpServer::TLocalHttpServer(THandler AHandler, QObject *AParent) : QObject(AParent), FHandler(std::move(AHandler))
+TLocalHttpServer::TLocalHttpServer(THandler AHandler, QObject *AParent)
+    : QObject(AParent), FHandler(std::move(AHandler))
 {
     FServer.listen(QHostAddress::LocalHost, 0);
     connect(&FServer, &QTcpServer::newConnection, this, [this] {

@@ -35,13 +35,13 @@
 #include <QAction>
 #include <QChartView>
 #include <QComboBox>
-#include <QListView>
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QListView>
 #include <QProgressBar>
-#include <QSpinBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTextStream>

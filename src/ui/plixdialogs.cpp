@@ -42,8 +42,7 @@ bool TPlixDialogs::ShowBox(QWidget *AParent, TBoxKind AKind, const QString &ATex
         return messageHook()(AKind, AText);
     // Plain text always: a message may carry outside text (a file name, the
     // update service's answer) that must not be read as markup.
-    QMessageBox box(QMessageBox::NoIcon,
-                    QApplication::applicationDisplayName(), AText, QMessageBox::NoButton, AParent);
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), AText, QMessageBox::NoButton, AParent);
     box.setTextFormat(Qt::PlainText);
     switch (AKind) {
     case TBoxKind::bkError:

@@ -133,8 +133,9 @@ TUpdateCheckResult TUpdateCheckForm::RunRequest(QWidget *AOwner)
     if (proxy.Enabled()) {
         QString reason;
         if (!TProxyPasswordStore::Read(*reg, password, &reason))
-            TTavloLog::WriteLogEvent(QStringLiteral("Update check: the proxy password could not be read (%1)").arg(reason),
-                                     TLogEventLevel::lelWarning);
+            TTavloLog::WriteLogEvent(
+                QStringLiteral("Update check: the proxy password could not be read (%1)").arg(reason),
+                TLogEventLevel::lelWarning);
         proxy.Password = password;
     }
     const QUrl url(TPlixGlobal::GetUpdatesURL());

@@ -11,9 +11,8 @@
 TUpdateCheck::TUpdateCheck(QObject *AParent) : QObject(AParent)
 {
     FTimer.setSingleShot(true);
-    connect(&FTimer, &QTimer::timeout, this, [this] {
-        Finish(false, QStringLiteral("No answer within %1 seconds").arg(FTimeoutMs / 1000.0));
-    });
+    connect(&FTimer, &QTimer::timeout, this,
+            [this] { Finish(false, QStringLiteral("No answer within %1 seconds").arg(FTimeoutMs / 1000.0)); });
     // Answers are never kept: each check asks the service anew.
     FManager.setCache(nullptr);
 }

@@ -52,8 +52,7 @@ public:
 
     // Checks an answer's Content-Type and body; the trimmed text, or false
     // with the reason.
-    static bool CheckAnswer(const QByteArray &AContentType, const QByteArray &ABody, QString &AText,
-                            QString &AReason);
+    static bool CheckAnswer(const QByteArray &AContentType, const QByteArray &ABody, QString &AText, QString &AReason);
 
 signals:
     void Finished();

@@ -124,8 +124,8 @@ TEST_F(NoKeychainTest, CheckUpdatePrintsTheAnswerOrFailsWithTheReason)
     QFile::remove(TPlixGlobal::OptionsFilename());
     for (const Case &c : cases) {
         TLocalHttpServer server([&c](const TLocalHttpRequest &) { return c.answer; });
-        const TRun run =
-            RunNimbal({QStringLiteral("check-update"), QStringLiteral("--set"), QStringLiteral("UpdateSite=") + server.Url()});
+        const TRun run = RunNimbal(
+            {QStringLiteral("check-update"), QStringLiteral("--set"), QStringLiteral("UpdateSite=") + server.Url()});
         EXPECT_EQ(run.ExitCode, c.exitCode) << run.Err.toStdString();
         EXPECT_EQ(run.Out, QString::fromUtf8(c.out));
         EXPECT_TRUE(run.Err.contains(QString::fromUtf8(c.err))) << run.Err.toStdString();
@@ -136,9 +136,9 @@ TEST_F(NoKeychainTest, CheckUpdatePrintsTheAnswerOrFailsWithTheReason)
     }
     EXPECT_FALSE(QFile::exists(TPlixGlobal::OptionsFilename()));
     // A port outside the range fails before any request.
-    const TRun badPort = RunNimbal({QStringLiteral("check-update"), QStringLiteral("--set"),
-                                    QStringLiteral("ProxyAddress=127.0.0.1"), QStringLiteral("--set"),
-                                    QStringLiteral("ProxyPort=70000")});
+    const TRun badPort =
+        RunNimbal({QStringLiteral("check-update"), QStringLiteral("--set"), QStringLiteral("ProxyAddress=127.0.0.1"),
+                   QStringLiteral("--set"), QStringLiteral("ProxyPort=70000")});
     EXPECT_EQ(badPort.ExitCode, 2);
     EXPECT_TRUE(badPort.Err.contains(QLatin1String("The proxy port 70000 is outside 1 to 65535")))
         << badPort.Err.toStdString();

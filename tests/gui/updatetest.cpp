@@ -91,9 +91,9 @@ TEST_F(UpdateTest, TheCheckIsDueWhenLessThanOneDayRemainsAndTheAutomaticCheckIsO
         bool due;
     };
     const Case cases[] = {
-        {true, today + 30, false}, // first run
-        {true, today + 2, false},  // 1.5 days remain
-        {true, today + 1, true},   // half a day remains
+        {true, today + 30, false},                          // first run
+        {true, today + 2, false},                           // 1.5 days remain
+        {true, today + 1, true},                            // half a day remains
         {true, today, true},       {true, today - 2, true}, // two days late
         {false, today - 2, false},
     };

@@ -1,9 +1,9 @@
 // The request to the update service and what counts as its answer, against
 // servers on 127.0.0.1 started by the tests.
+#include "update/updatecheck.h"
 #include "core/orskregistryunit.h"
 #include "core/plixglobal.h"
 #include "localhttpserver.h"
-#include "update/updatecheck.h"
 
 #include <gtest/gtest.h>
 
@@ -46,9 +46,8 @@ TProxySettings proxyAt(const QString &AAddress, int APort, const QString &AUser 
 
 TEST(UpdateCheck, AsksForTheUpdateScriptWithTheVersionAndTheFixedKeysInOrder)
 {
-    TLocalHttpServer server([](const TLocalHttpRequest &) {
-        return TLocalHttpServer::Response(200, "text/plain", "No updates found.");
-    });
+    TLocalHttpServer server(
+        [](const TLocalHttpRequest &) { return TLocalHttpServer::Response(200, "text/plain", "No updates found."); });
     const TUpdateCheckResult result = check(server.Url());
     ASSERT_TRUE(result.Answered) << result.Reason.toStdString();
     ASSERT_EQ(server.Requests().size(), 1);
@@ -59,7 +58,8 @@ TEST(UpdateCheck, AsksForTheUpdateScriptWithTheVersionAndTheFixedKeysInOrder)
     const QList<QPair<QString, QString>> items = QUrlQuery(target).queryItems();
     ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(items.at(0).first, QStringLiteral("rivo_version"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d{4,}$")).match(items.at(0).second).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d{4,}$")).match(items.at(0).second).hasMatch())
         << items.at(0).second.toStdString();
     EXPECT_EQ(items.at(0).second, TPlixGlobal::GetVersionText());
     EXPECT_EQ(items.at(1), (QPair<QString, QString>(QStringLiteral("custom_build_id"), QStringLiteral("1"))));
@@ -118,9 +118,8 @@ TEST(UpdateCheck, ATextAnswerComesBackTrimmed)
         {"text/plain", "<b>2.0</b> <img src=x>", QStringLiteral("<b>2.0</b> <img src=x>")},
     };
     for (const Case &c : cases) {
-        TLocalHttpServer server([&c](const TLocalHttpRequest &) {
-            return TLocalHttpServer::Response(200, c.contentType, c.body);
-        });
+        TLocalHttpServer server(
+            [&c](const TLocalHttpRequest &) { return TLocalHttpServer::Response(200, c.contentType, c.body); });
         const TUpdateCheckResult result = check(server.Url());
         EXPECT_TRUE(result.Answered) << c.body.toStdString() << ": " << result.Reason.toStdString();
         EXPECT_EQ(result.Text, c.text) << c.body.toStdString();
@@ -145,13 +144,20 @@ TEST(UpdateCheck, EveryAnswerThatIsNoShortPlainTextOfASuccessfulRequestFails)
         {"white space only", TLocalHttpServer::Response(200, "text/plain", " \r\n\t "), "empty"},
         {"no Content-Type", TLocalHttpServer::Response(200, "", "No updates found."), "plain text"},
         {"HTML", TLocalHttpServer::Response(200, "text/html", "No updates found."), "plain text"},
-        {"binary", TLocalHttpServer::Response(200, "application/octet-stream", QByteArray("\x7f" "ELF\x02\x01", 6)),
+        {"binary",
+         TLocalHttpServer::Response(200, "application/octet-stream",
+                                    QByteArray("\x7f"
+                                               "ELF\x02\x01",
+                                               6)),
          "plain text"},
         {"NUL in text", TLocalHttpServer::Response(200, "text/plain", QByteArray("No updates\0 found.", 18)),
          "control"},
         {"escape sequence", TLocalHttpServer::Response(200, "text/plain", "\x1b[2JVersion 2.0"), "control"},
         {"invalid UTF-8", TLocalHttpServer::Response(200, "text/plain", "Version \xff\xfe 2.0"), "UTF-8"},
-        {"other character set", TLocalHttpServer::Response(200, "text/plain; charset=iso-8859-1", "Gr\xf6\xdf" "e"),
+        {"other character set",
+         TLocalHttpServer::Response(200, "text/plain; charset=iso-8859-1",
+                                    "Gr\xf6\xdf"
+                                    "e"),
          "UTF-8"},
         {"too large", TLocalHttpServer::Response(200, "text/plain", tooLarge), "larger"},
         {"endless", {"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n", true}, "larger"},
@@ -291,10 +297,11 @@ TEST(UpdateCheck, TheProxyServesEveryAddressAndGetsItsBasicAuthentication)
     });
     // Nothing listens on port 1: only the proxy can answer.
     const QUrl url(QStringLiteral("http://127.0.0.1:1/application_check_updates.php?rivo_version=1.0.0.0001"));
-    const TUpdateCheckResult result = TUpdateCheck::Run(
-        url, proxyAt(QStringLiteral("http://127.0.0.1:%1").arg(proxyServer.Port()), 0, QStringLiteral("anna"),
-                     QStringLiteral("s3cret:x")),
-        5000);
+    const TUpdateCheckResult result =
+        TUpdateCheck::Run(url,
+                          proxyAt(QStringLiteral("http://127.0.0.1:%1").arg(proxyServer.Port()), 0,
+                                  QStringLiteral("anna"), QStringLiteral("s3cret:x")),
+                          5000);
     ASSERT_TRUE(result.Answered) << result.Reason.toStdString();
     EXPECT_EQ(result.Text, QStringLiteral("Version 9.9 is out."));
     ASSERT_FALSE(proxyServer.Requests().isEmpty());
@@ -302,9 +309,8 @@ TEST(UpdateCheck, TheProxyServesEveryAddressAndGetsItsBasicAuthentication)
     EXPECT_EQ(proxyServer.Requests().last().Header("Proxy-Authorization"), expected);
 
     // The port of the settings when the address has none.
-    TLocalHttpServer plainProxy([](const TLocalHttpRequest &) {
-        return TLocalHttpServer::Response(200, "text/plain", "No updates found.");
-    });
+    TLocalHttpServer plainProxy(
+        [](const TLocalHttpRequest &) { return TLocalHttpServer::Response(200, "text/plain", "No updates found."); });
     const TUpdateCheckResult direct =
         TUpdateCheck::Run(url, proxyAt(QStringLiteral("127.0.0.1"), plainProxy.Port()), 5000);
     EXPECT_TRUE(direct.Answered) << direct.Reason.toStdString();
@@ -320,10 +326,9 @@ TEST(UpdateCheck, AProxyThatKeepsAskingForAuthenticationFailsTheCheckWithoutLoop
     const QString password = QStringLiteral("very-secret-password");
     QElapsedTimer clock;
     clock.start();
-    const TUpdateCheckResult result =
-        TUpdateCheck::Run(QUrl(QStringLiteral("http://127.0.0.1:1/application_check_updates.php")),
-                          proxyAt(QStringLiteral("127.0.0.1"), proxyServer.Port(), QStringLiteral("anna"), password),
-                          5000);
+    const TUpdateCheckResult result = TUpdateCheck::Run(
+        QUrl(QStringLiteral("http://127.0.0.1:1/application_check_updates.php")),
+        proxyAt(QStringLiteral("127.0.0.1"), proxyServer.Port(), QStringLiteral("anna"), password), 5000);
     EXPECT_FALSE(result.Answered);
     EXPECT_LT(clock.elapsed(), 4900);
     EXPECT_LE(proxyServer.Requests().size(), 3);
