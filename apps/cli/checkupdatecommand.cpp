@@ -13,14 +13,8 @@
 
 int RunCheckUpdateCommand(const QStringList &args)
 {
-    for (int i = 0; i < args.size(); ++i) {
-        QString problem;
-        if (args.at(i) != QLatin1String("--set") || i + 1 >= args.size() || !ApplySetOption(args.at(++i), &problem)) {
-            CliError(QStringLiteral("nimbal check-update: ") +
-                     (problem.isEmpty() ? QStringLiteral("unexpected argument \"%1\"").arg(args.at(i)) : problem));
-            return ExitFailed;
-        }
-    }
+    if (!ApplyOnlySetOptions(QStringLiteral("check-update"), args))
+        return ExitFailed;
     const TOrskRegistryUnit &reg = *PlixGlobal()->Reg();
     TProxySettings proxy = TProxySettings::FromSettings(reg);
     if (proxy.Enabled()) {

@@ -1,5 +1,7 @@
 #include "clisettings.h"
 
+#include "clicommand.h"
+
 #include "core/orskregistryunit.h"
 #include "core/plixglobal.h"
 #include "join/outputformat.h"
@@ -42,5 +44,19 @@ bool ApplySetOption(const QString &AKeyValue, QString *AError)
         return false;
     }
     reg->SetString(key, value);
+    return true;
+}
+
+bool ApplyOnlySetOptions(const QString &ACommand, const QStringList &AArgs)
+{
+    for (int i = 0; i < AArgs.size(); ++i) {
+        QString problem;
+        if (AArgs.at(i) != QLatin1String("--set") || i + 1 >= AArgs.size() ||
+            !ApplySetOption(AArgs.at(++i), &problem)) {
+            CliError(QStringLiteral("nimbal %1: ").arg(ACommand) +
+                     (problem.isEmpty() ? QStringLiteral("unexpected argument \"%1\"").arg(AArgs.at(i)) : problem));
+            return false;
+        }
+    }
     return true;
 }
