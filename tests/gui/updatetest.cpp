@@ -9,6 +9,7 @@
 #include "localhttpserver.h"
 #include "ui/optionsform.h"
 #include "ui/smallprogressform.h"
+#include "ui/tavlomainform.h"
 #include "ui/tavlomainformhooks.h"
 #include "ui/updatecheckform.h"
 
@@ -262,4 +263,20 @@ TEST_F(UpdateTest, TheDialogEnablesTheIntervalOnlyForSkipAndTheOptionsWindowOffe
     Answer(TUpdateCheckForm::TChoice::ucSkip);
     options.CheckUpdatesButton()->click();
     EXPECT_EQ(FShown, 1);
+}
+
+TEST_F(UpdateTest, TheMainWindowAsksOnShowingOnlyWhenTheCheckIsDue)
+{
+    TLocalHttpServer server(answering("No updates found."));
+    PointAt(server);
+    for (const int late : {-30, 2}) {
+        Reg().SetInteger(QStringLiteral("NextUpdateCheck"), Today() - late);
+        Answer(TUpdateCheckForm::TChoice::ucSkip, true, 0);
+        TTavloMainForm form(DefaultMainFormHooks());
+        form.show();
+        WaitFor([this] { return FShown > 0; }, late > 0 ? 5000 : 500);
+        EXPECT_EQ(FShown, late > 0 ? 1 : 0) << late;
+        EXPECT_EQ(NextCheck(), late > 0 ? Today() + 7 : Today() + 30) << late;
+    }
+    EXPECT_TRUE(server.Requests().isEmpty());
 }
