@@ -467,9 +467,12 @@ QString TPlixGlobal::GetBaseURL()
     const QString site = g->Reg()->GetString(UpdateSiteKey()).trimmed();
     if (IsValidSite(site))
         return site;
+    // A user name and password in the address stay out of the log.
+    const QUrl shown(site);
     TTavloLog::WriteLogEvent(Format(QStringLiteral("The setting \"%s\" is not \"http://\" or \"https://\", a host and "
                                                    "an optional port, and is ignored: %s"),
-                                    {UpdateSiteKey(), site}),
+                                    {UpdateSiteKey(), shown.isValid() ? shown.toString(QUrl::RemoveUserInfo)
+                                                                      : QStringLiteral("(not an address)")}),
                              TLogEventLevel::lelWarning);
     return QStringLiteral(NIMBAL_UPDATE_SITE);
 }
