@@ -11,8 +11,13 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkProxy>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -334,4 +339,60 @@ TEST(UpdateCheck, AProxyThatKeepsAskingForAuthenticationFailsTheCheckWithoutLoop
     EXPECT_LE(proxyServer.Requests().size(), 3);
     EXPECT_FALSE(result.Reason.isEmpty());
     EXPECT_FALSE(result.Reason.contains(password));
+}
+
+namespace {
+
+// A TLS server on 127.0.0.1 with a self-signed certificate, answering
+// "No updates found." to whoever gets through the handshake.
+class SelfSignedServer : public QTcpServer
+{
+public:
+    QSslConfiguration Configuration;
+    int Handshakes = 0;
+
+protected:
+    void incomingConnection(qintptr ADescriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        socket->setSocketDescriptor(ADescriptor);
+        socket->setSslConfiguration(Configuration);
+        connect(socket, &QSslSocket::encrypted, this, [this, socket] {
+            ++Handshakes;
+            socket->write(TLocalHttpServer::Response(200, "text/plain", "No updates found.").Bytes);
+        });
+        socket->startServerEncryption();
+    }
+};
+
+} // namespace
+
+TEST(UpdateCheck, ACertificateThatCannotBeVerifiedFailsTheCheck)
+{
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "Qt has no TLS backend here";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString key = dir.filePath(QStringLiteral("key.pem"));
+    const QString cert = dir.filePath(QStringLiteral("cert.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("1"),
+                   QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"), key,
+                   QStringLiteral("-out"), cert});
+    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+        GTEST_SKIP() << "openssl could not make a certificate";
+    QFile keyFile(key);
+    QFile certFile(cert);
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly) && certFile.open(QIODevice::ReadOnly));
+    SelfSignedServer server;
+    server.Configuration = QSslConfiguration::defaultConfiguration();
+    server.Configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    server.Configuration.setLocalCertificate(QSslCertificate(certFile.readAll()));
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    const TUpdateCheckResult result = check(QStringLiteral("https://127.0.0.1:%1").arg(server.serverPort()));
+    EXPECT_FALSE(result.Answered) << result.Text.toStdString();
+    EXPECT_TRUE(result.Reason.contains(QLatin1String("SSL"), Qt::CaseInsensitive)) << result.Reason.toStdString();
+    EXPECT_EQ(server.Handshakes, 0);
 }
