@@ -11,6 +11,7 @@
 TUpdateCheck::TUpdateCheck(QObject *AParent) : QObject(AParent)
 {
     FTimer.setSingleShot(true);
+    FTimer.setTimerType(Qt::PreciseTimer);
     connect(&FTimer, &QTimer::timeout, this,
             [this] { Finish(false, QStringLiteral("No answer within %1 seconds").arg(FTimeoutMs / 1000.0)); });
     // Answers are never kept: each check asks the service anew.
