@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config git
-  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qtkeychain-qt6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qtkeychain-qt6-dev libsecret-1-0 libgl-dev
   libxml2-dev libxslt1-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libflac-dev libogg-dev libvorbis-dev
@@ -14,6 +14,8 @@ packages=(
   python3-mutagen libimage-exiftool-perl cuetools atomicparsley
 )
 if [ "${WITH_FUZZ:-0}" = 1 ]; then packages+=(clang-14 libclang-rt-14-dev); fi
+# The keychain tests: a Secret Service in a private D-Bus session.
+if [ "${WITH_TESTS:-0}" = 1 ]; then packages+=(gnome-keyring dbus-bin dbus-daemon); fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -9,8 +9,9 @@
 # options window, the language chooser, the encoder settings dialogs
 # (mp3-, ogg-, flac-, mpc-, wavpack-, wma-, aac-, mp4-, m4a-settings.png, as
 # "Encoder options..." opens them, and mp3-settings-normalization.png), the
-# progress window and the summary (also with tags that could not be written)
-# as PNG files.
+# progress window, the summary (also with tags that could not be written), the
+# update check's dialog (update-check.png) and the proxy window (proxy.png; no
+# request is sent) as PNG files.
 #
 #   scripts/screenshots.sh [OUTPUT_FOLDER]      (default: build/screenshots)
 #   SCALE=2 scripts/screenshots.sh              (the windows at 200 %)

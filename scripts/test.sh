@@ -4,7 +4,7 @@
 #   FUZZ_SECONDS=N               how long the file readers are fuzzed at the end (default 20)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-WITH_FUZZ=1 scripts/install-deps.sh
+WITH_FUZZ=1 WITH_TESTS=1 scripts/install-deps.sh
 dir=build-test
 options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [ "${SANITIZE:-0}" = 1 ]; then
@@ -15,6 +15,7 @@ if [ "${SANITIZE:-0}" = 1 ]; then
 fi
 cmake -S . -B "$dir" -G Ninja "${options[@]}"
 cmake --build "$dir"
-ctest --test-dir "$dir" --output-on-failure -j2 --timeout 600
+# The keychain tests need a Secret Service: a private gnome-keyring in its own D-Bus session.
+scripts/with-keyring.sh ctest --test-dir "$dir" --output-on-failure -j2 --timeout 600
 # A short fuzzing run of the file readers (clang, its own build folder).
 FUZZ_SECONDS=${FUZZ_SECONDS:-20} scripts/fuzz-smoke.sh

@@ -1,5 +1,7 @@
 #include "clisettings.h"
 
+#include "clicommand.h"
+
 #include "core/orskregistryunit.h"
 #include "core/plixglobal.h"
 #include "join/outputformat.h"
@@ -14,9 +16,17 @@ bool ApplySetOption(const QString &AKeyValue, QString *AError)
     }
     const QString key = AKeyValue.left(eq);
     QString value = AKeyValue.mid(eq + 1);
+    // A command line is seen by every user of the machine (the process list,
+    // the shell's history): the proxy password comes from the keychain only.
+    if (key.compare(TOrskRegistryUnit::ProxyPasswordKey(), Qt::CaseInsensitive) == 0) {
+        *AError = QStringLiteral("\"%1\" cannot be set on the command line: a password does not belong there (it is "
+                                 "read from the system keychain; set it in the program's proxy options)")
+                      .arg(key);
+        return false;
+    }
     // Also the keys the program reads without a default of their own.
     const TFormatSetting *setting = TOutputFormat::FindSetting(key);
-    if (!reg->PropertyExists(key) && !(setting && !setting->HasDefault)) {
+    if (!reg->PropertyExists(key) && !(setting && !setting->HasDefault) && key != TPlixGlobal::UpdateSiteKey()) {
         *AError = QStringLiteral("unknown setting \"%1\"").arg(key);
         return false;
     }
@@ -34,5 +44,19 @@ bool ApplySetOption(const QString &AKeyValue, QString *AError)
         return false;
     }
     reg->SetString(key, value);
+    return true;
+}
+
+bool ApplyOnlySetOptions(const QString &ACommand, const QStringList &AArgs)
+{
+    for (int i = 0; i < AArgs.size(); ++i) {
+        QString problem;
+        if (AArgs.at(i) != QLatin1String("--set") || i + 1 >= AArgs.size() ||
+            !ApplySetOption(AArgs.at(++i), &problem)) {
+            CliError(QStringLiteral("nimbal %1: ").arg(ACommand) +
+                     (problem.isEmpty() ? QStringLiteral("unexpected argument \"%1\"").arg(AArgs.at(i)) : problem));
+            return false;
+        }
+    }
     return true;
 }

@@ -16,6 +16,7 @@ int RunFormatsCommand(const QStringList &args);
 int RunInfoCommand(const QStringList &args);
 int RunAnalyseCommand(const QStringList &args);
 int RunTagCommand(const QStringList &args);
+int RunCheckUpdateCommand(const QStringList &args);
 
 namespace {
 const CliCommand kCommands[] = {
@@ -28,6 +29,7 @@ const CliCommand kCommands[] = {
     {"tag", "tag [--title T] [--artist A] [--album A] [--genre G] [--year N] [--track N] [--comment C] FILE...",
      RunTagCommand},
     {"analyse", "analyse [--json] [--report DIR] FILE|FOLDER...", RunAnalyseCommand},
+    {"check-update", "check-update [--set KEY=VALUE]...", RunCheckUpdateCommand},
 };
 
 void usage()

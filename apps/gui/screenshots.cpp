@@ -5,7 +5,8 @@
 // the "Add Folders" dialog with its type list, the "Browse For Folder" dialog,
 // the options window, the language chooser, the encoder settings dialog of
 // each output format as "Encoder options..." opens it (and the MP3 dialog with
-// its Normalization group), the join's progress window and the summary.
+// its Normalization group), the join's progress window, the summary, and the
+// update check's dialog and proxy window (no request is sent).
 // scripts/screenshots.sh runs it under Xvfb with a scratch home.
 //
 //   nimbal-screenshots OUTPUT_FOLDER AUDIO_FILE...
@@ -27,10 +28,12 @@
 #include "ui/picturelistmodel.h"
 #include "ui/plixdialogs.h"
 #include "ui/plixsummaryform.h"
+#include "ui/proxyform.h"
 #include "ui/savewizardtemplatedialogform.h"
 #include "ui/tavlomainform.h"
 #include "ui/tavlostyle.h"
 #include "ui/transcodeprogressform.h"
+#include "ui/updatecheckform.h"
 #include "ui/vexadragvirtualstringtree.h"
 
 #include <QAction>
@@ -42,6 +45,7 @@
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTextStream>
@@ -261,6 +265,21 @@ int main(int argc, char **argv)
                              .arg(gOutput));
         summary.show();
         save(&summary, QStringLiteral("summary-tags"));
+    }
+    {
+        // The update check's question; it is only shown, so nothing is asked of the service.
+        TUpdateCheckForm update;
+        update.SetInterval(30);
+        update.show();
+        save(&update, QStringLiteral("update-check"));
+        // The proxy window with sample values (the keychain is not asked).
+        TProxyForm proxy;
+        proxy.AddressEdit()->setText(QStringLiteral("http://proxy.example.lan:3128"));
+        proxy.UserEdit()->setText(QStringLiteral("anna"));
+        proxy.PasswordEdit()->setText(QStringLiteral("sample"));
+        proxy.PortEdit()->setValue(3128);
+        proxy.show();
+        save(&proxy, QStringLiteral("proxy"));
     }
     startup.reset();
     return gFailures == 0 ? 0 : 1;

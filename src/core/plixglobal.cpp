@@ -450,8 +450,30 @@ QString TPlixGlobal::GetVersionText()
     return Format(QStringLiteral("%d.%d.%d.%.4d"), {VersionMajor(), VersionMinor(), VersionRelease(), VersionBuild()});
 }
 
+bool TPlixGlobal::IsValidSite(const QString &ASite)
+{
+    const QUrl url(ASite, QUrl::StrictMode);
+    const QString scheme = url.scheme();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty() && url.userInfo().isEmpty() && url.path().isEmpty() && !url.hasQuery() &&
+           !url.hasFragment() && url.toString().compare(ASite, Qt::CaseInsensitive) == 0;
+}
+
 QString TPlixGlobal::GetBaseURL()
 {
+    const TPlixGlobal *g = PlixGlobal();
+    if (!g || !g->Reg()->PropertyExists(UpdateSiteKey()))
+        return QStringLiteral(NIMBAL_UPDATE_SITE);
+    const QString site = g->Reg()->GetString(UpdateSiteKey()).trimmed();
+    if (IsValidSite(site))
+        return site;
+    // A user name and password in the address stay out of the log.
+    const QUrl shown(site);
+    TTavloLog::WriteLogEvent(Format(QStringLiteral("The setting \"%s\" is not \"http://\" or \"https://\", a host and "
+                                                   "an optional port, and is ignored: %s"),
+                                    {UpdateSiteKey(), shown.isValid() ? shown.toString(QUrl::RemoveUserInfo)
+                                                                      : QStringLiteral("(not an address)")}),
+                             TLogEventLevel::lelWarning);
     return QStringLiteral(NIMBAL_UPDATE_SITE);
 }
 

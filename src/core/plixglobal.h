@@ -110,7 +110,13 @@ public:
     static int VersionMinor();
     static int VersionRelease();
     static int VersionBuild();
+    // The update service's scheme and host (and port): the build's update
+    // site, or the setting "UpdateSite" when that is set and valid (an invalid
+    // one is ignored with a log line).
     static QString GetBaseURL();
+    static QString UpdateSiteKey() { return QStringLiteral("UpdateSite"); }
+    // "http://" or "https://", a host and an optional port; nothing else.
+    static bool IsValidSite(const QString &ASite);
     static QString GetUpdatesURL();
     static QString GetDownloadURL();
     static QString GetAppSiteURL();

@@ -2,6 +2,7 @@
 
 #include "core/plixglobal.h"
 #include "core/plixsession.h"
+#include "core/proxypasswordstore.h"
 #include "core/tavlolog.h"
 #include "orsktranslationengine.h"
 #include "orsktranslationerror.h"
@@ -18,6 +19,8 @@ TPlixStartup::TPlixStartup(TSettingsMode AMode) : FMode(AMode)
         FEngine = std::make_unique<TOrskTranslationEngine>();
         FGlobal = std::make_unique<TPlixGlobal>();
         FGlobal->LoadSettings();
+        // Earlier versions kept the proxy password in Options.dat.
+        TProxyPasswordStore::MoveFromSettings(*FGlobal->Reg());
         FGlobal->SetTM(FEngine.get());
 
         const QString nativeFile = TPlixGlobal::GetLanguagePath() + QStringLiteral("native.xml");

@@ -1,7 +1,8 @@
 #pragma once
 // The start-up routine shared by both programs. In this order: the journal
 // opens (in the user's "Corvantis Software" folder); the global context is
-// created and loads Options.dat; the translation engine loads the native file
+// created and loads Options.dat (a proxy password found there moves into the
+// system keychain); the translation engine loads the native file
 // "Languages/native.xml" beside the program and the active language file;
 // labeling.xsl is written from the "MP3AXSL" texts; the journal learns the
 // detailed-logging flag. Destroying it undoes this in reverse order, saving

@@ -36,11 +36,13 @@ enum class TMiscText : int {
     AnalysedWithErrors = 38,
     Yes = 26, // the VBR line of the properties overview
     No = 27,
-    SectionItems = 28,  // "(%d items)": the row count of a section of the tag tree
-    PictureWidth = 29,  // "Width: %d pixels"
-    PictureHeight = 30, // "Height: %d pixels"
-    CheckAFolder = 31,  // the folder dialog's OK without a checked folder
-    ListCounts = 45,    // "%d files in the list, %d selected"
+    SectionItems = 28,       // "(%d items)": the row count of a section of the tag tree
+    PictureWidth = 29,       // "Width: %d pixels"
+    PictureHeight = 30,      // "Height: %d pixels"
+    CheckAFolder = 31,       // the folder dialog's OK without a checked folder
+    ListCounts = 45,         // "%d files in the list, %d selected"
+    UpdateCheckFailed = 46,  // the update check found no answer
+    DownloadNewVersion = 47, // the question behind the update service's answer
     NormalizingAlbum = 48,
     CurrentFile = 49,     // "Current file:"
     NormalizingFile = 50, // "Normalizing file:"
@@ -76,9 +78,11 @@ enum class TMiscText : int {
     DocumentsFolder = 914,
     PicturesFolder = 915,
     VideosFolder = 916,
-    NewFolderName = 917,    // the name of a folder made by "New Folder"
-    FolderNotCreated = 918, // "The folder "%s" could not be created."
-    FolderNotRenamed = 919, // "The folder "%s" could not be renamed to "%s"."
+    NewFolderName = 917,          // the name of a folder made by "New Folder"
+    FolderNotCreated = 918,       // "The folder "%s" could not be created."
+    FolderNotRenamed = 919,       // "The folder "%s" could not be renamed to "%s"."
+    PasswordForThisSession = 930, // the proxy password without a reachable keychain
+    CheckingForUpdates = 931,     // the progress window of the update check
 };
 
 // Category "MPEGA" (the analyser).

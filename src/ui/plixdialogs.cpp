@@ -40,17 +40,26 @@ bool TPlixDialogs::ShowBox(QWidget *AParent, TBoxKind AKind, const QString &ATex
 {
     if (messageHook())
         return messageHook()(AKind, AText);
-    const QString title = QApplication::applicationDisplayName();
+    // Plain text always: a message may carry outside text (a file name, the
+    // update service's answer) that must not be read as markup.
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), AText, QMessageBox::NoButton, AParent);
+    box.setTextFormat(Qt::PlainText);
     switch (AKind) {
     case TBoxKind::bkError:
-        QMessageBox::critical(AParent, title, AText);
+        box.setIcon(QMessageBox::Critical);
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
         return true;
     case TBoxKind::bkInformation:
-        QMessageBox::information(AParent, title, AText);
+        box.setIcon(QMessageBox::Information);
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
         return true;
     case TBoxKind::bkConfirmation:
-        return QMessageBox::question(AParent, title, AText, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
-               QMessageBox::Yes;
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes;
     }
     return false;
 }

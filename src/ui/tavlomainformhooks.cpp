@@ -13,6 +13,7 @@
 #include "mpeganalyzeform.h"
 #include "oggsettingsform.h"
 #include "smallprogressform.h"
+#include "updatecheckform.h"
 #include "wavpacksettingsform.h"
 #include "wmasettingsform.h"
 
@@ -75,7 +76,6 @@ bool EditEncoderSettings(QWidget *AOwner, TEncoderMode AMode, TEncodeParams &ASe
 
 TTavloMainFormHooks DefaultMainFormHooks()
 {
-    // The update check plugs in here as it arrives.
     TTavloMainFormHooks hooks;
     hooks.DoCapitalize = [](const QString &AText, bool AUse) {
         return TOrskSimpleCapitalizer::DoCapitalize(AText, AUse);
@@ -101,5 +101,6 @@ TTavloMainFormHooks DefaultMainFormHooks()
     hooks.Analyse = [showProperties = hooks.ShowProperties](QWidget *AOwner, const QStringList &AFiles) {
         TMPEGAnalyzeForm::AnalyseFiles(AOwner, AFiles, showProperties);
     };
+    hooks.CheckForUpdates = TUpdateCheckForm::CheckForUpdates;
     return hooks;
 }
