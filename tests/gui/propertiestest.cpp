@@ -112,8 +112,8 @@ protected:
             "t.add(TPE1(encoding=3, text='Test Signal'))\n"
             "t.add(TYER(encoding=3, text='2024'))\n"
             "t.add(COMM(encoding=3, lang='eng', desc='note', text='line one\\r\\nline two'))\n"
-            "for spec in sys.argv[2:]:\n"
-            "    typ, desc, mime, f = spec.split('|')\n"
+            "for picture in sys.argv[2:]:\n"
+            "    typ, desc, mime, f = picture.split('|')\n"
             "    t.add(APIC(encoding=3, mime=mime, type=int(typ), desc=desc, data=open(f, 'rb').read()))\n"
             "t.save(sys.argv[1], v2_version=3, v1=1)\n");
         const auto r =
