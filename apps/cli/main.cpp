@@ -21,7 +21,7 @@ int RunCheckUpdateCommand(const QStringList &args);
 namespace {
 const CliCommand kCommands[] = {
     {"join",
-     "join -o OUTPUT [-f FORMAT] [-s SECONDS] [--set KEY=VALUE]... [--cue] [--analyse] [--title T] [--artist A] "
+     "join -o OUTPUT [-f FORMAT] [-s SECONDS] [--set KEY=VALUE]... [--cue] [--chapters|--no-chapters] [--analyse] [--title T] [--artist A] "
      "[--album A] [--genre G] [--year N] [--track N] [--comment C] [--capitalize] INPUT...",
      RunJoinCommand},
     {"formats", "formats [--set KEY=VALUE]...", RunFormatsCommand},

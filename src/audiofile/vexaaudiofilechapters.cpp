@@ -142,10 +142,14 @@ TVexaChapterList vorbisChapters(const TVexaAudioFileVorbisCommentTag &ATag, qint
         else if (m.captured(2).compare(QLatin1String("NAME"), Qt::CaseInsensitive) == 0)
             it->Title = comment->Content();
     }
+    // Ends come from the next start: the starts are cleaned first.
     TVexaChapterList result;
-    for (const TVexaChapter &chapter : std::as_const(byNumber))
-        if (chapter.Start >= 0)
-            result << chapter;
+    for (const TVexaChapter &chapter : std::as_const(byNumber)) {
+        if (chapter.Start < 0 || (!result.isEmpty() && chapter.Start < result.constLast().Start) ||
+            (ADuration > 0 && chapter.Start > ADuration))
+            continue;
+        result << chapter;
+    }
     // Each ends where the next starts, the last at the end of the audio.
     for (qsizetype i = 0; i < result.size(); ++i)
         result[i].End = i + 1 < result.size() ? result.at(i + 1).Start : qMax(ADuration, result.at(i).Start);

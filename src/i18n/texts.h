@@ -83,6 +83,8 @@ enum class TMiscText : int {
     FolderNotRenamed = 919,       // "The folder "%s" could not be renamed to "%s"."
     PasswordForThisSession = 930, // the proxy password without a reachable keychain
     CheckingForUpdates = 931,     // the progress window of the update check
+    ChaptersWritten = 940,        // the summary's line for chapters inside the joined file
+    ChaptersNotWritten = 941,     // "Chapters not written: %s"
 };
 
 // Category "MPEGA" (the analyser).

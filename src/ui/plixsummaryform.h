@@ -15,11 +15,14 @@ public:
 
     // Creates the window for a result and shows it modally.
     // ATagProblem: why the tags could not be written (shown in red), or empty.
+    // AChapters: the line about chapters inside the file (written, or why
+    // not), or empty when none were asked for.
     static void ShowSummary(QWidget *AOwner, const QString &AResultFilename, int ACount, bool APostAnalysed,
-                            bool AAnalysisOK, bool ACueFile, const QString &ATagProblem = QString());
+                            bool AAnalysisOK, bool ACueFile, const QString &ATagProblem = QString(),
+                            const QString &AChapters = QString());
     void SetResultFilename(const QString &AResultFilename);
     void Populate(int ACount, bool APostAnalysed, bool AAnalysisOK, bool ACueFile,
-                  const QString &ATagProblem = QString());
+                  const QString &ATagProblem = QString(), const QString &AChapters = QString());
     // Opens the result's folder in the file manager.
     void OpenFolderButtonClick();
 
@@ -27,6 +30,7 @@ public:
     QLineEdit *ResultFileEdit() const { return FResultFileEdit; }
     QLabel *AnalysisLabel() const { return FAnalysisLabel; }
     QLabel *CueLabel() const { return FCueLabel; }
+    QLabel *ChaptersLabel() const { return FChaptersLabel; }
     QLabel *TagsLabel() const { return FTagsLabel; }
     QString ResultFolder() const { return FResultFolder; }
 
@@ -35,6 +39,7 @@ private:
     QLineEdit *FResultFileEdit;
     QLabel *FAnalysisLabel;
     QLabel *FCueLabel;
+    QLabel *FChaptersLabel;
     QLabel *FTagsLabel;
     QPushButton *FOpenFolderButton;
     QPushButton *FCloseButton;

@@ -366,6 +366,9 @@ QWidget *TTavloMainForm::CreateSidePanel()
     FGenerateCueCheckBox->setObjectName(QStringLiteral("GenerateCueCheckBox"));
     // Without a CUE writer the box would promise what cannot happen.
     FGenerateCueCheckBox->setVisible(static_cast<bool>(FHooks.CreateResultCueSheet));
+    FWriteChaptersCheckBox = new QCheckBox(panel);
+    FWriteChaptersCheckBox->setObjectName(QStringLiteral("WriteChaptersCheckBox"));
+    FWriteChaptersCheckBox->setVisible(static_cast<bool>(FHooks.WriteResultChapters));
     auto *joinButton = new QPushButton(panel);
     joinButton->setObjectName(QStringLiteral("JoinButton"));
     joinButton->setMinimumHeight(36);
@@ -380,6 +383,7 @@ QWidget *TTavloMainForm::CreateSidePanel()
     output->addWidget(encoderOptionsButton);
     output->addWidget(FPostAnalyseCheckBox);
     output->addWidget(FGenerateCueCheckBox);
+    output->addWidget(FWriteChaptersCheckBox);
     output->addSpacing(4);
     output->addWidget(joinButton);
     layout->addLayout(output);
@@ -391,7 +395,7 @@ QWidget *TTavloMainForm::CreateSidePanel()
     layout->addWidget(FTagPanel);
     layout->addStretch(1);
     // Check boxes may not shrink below their text.
-    for (QCheckBox *box : {FPostAnalyseCheckBox, FGenerateCueCheckBox})
+    for (QCheckBox *box : {FPostAnalyseCheckBox, FGenerateCueCheckBox, FWriteChaptersCheckBox})
         box->setSizePolicy(QSizePolicy::Minimum, box->sizePolicy().verticalPolicy());
     scroll->setWidget(panel);
     panel->installEventFilter(scroll);
@@ -665,6 +669,8 @@ void TTavloMainForm::EncodeToComboBoxChange()
     // The analysis needs its analyser; the box's state counts while it is hidden.
     FPostAnalyseCheckBox->setVisible((mode == emToMP3 || mode == emToFLAC) && FHooks.AnalyseResultFile);
     FEncoderOptionsAction->setEnabled(mode != emToWAVE);
+    // Formats without chapters that players read keep the box's state, greyed.
+    FWriteChaptersCheckBox->setEnabled(ModeTakesChapters(mode));
     FSettingsDescriptionLabel->setText(GetEncoderSettingsDescription(mode, FEncoderSettings));
 }
 
@@ -690,6 +696,7 @@ void TTavloMainForm::LoadSettings()
     FEncodeToComboBox->setCurrentIndex(ModeAtPosition(position) != emUnknown ? position : 4);
     FPostAnalyseCheckBox->setChecked(r->GetBoolean(QStringLiteral("PostAnalyse")));
     FGenerateCueCheckBox->setChecked(r->GetBoolean(QStringLiteral("GenerateCueFile")));
+    FWriteChaptersCheckBox->setChecked(r->GetBoolean(QStringLiteral("AS_WriteChapters")));
     FTagPanel->SetCapitalizeWords(r->GetBoolean(QStringLiteral("CapitalizeWords")));
     const int width = r->GetInteger(QStringLiteral("TavloRightSidebarWidth"), 236);
     FSplitter->setSizes({qMax(200, 980 - width), qMax(200, width)});
@@ -707,6 +714,7 @@ void TTavloMainForm::SaveSettings()
     r->SetInteger(QStringLiteral("ActiveEncoderType"), FEncodeToComboBox->currentIndex());
     r->SetBoolean(QStringLiteral("PostAnalyse"), FPostAnalyseCheckBox->isChecked());
     r->SetBoolean(QStringLiteral("GenerateCueFile"), FGenerateCueCheckBox->isChecked());
+    r->SetBoolean(QStringLiteral("AS_WriteChapters"), FWriteChaptersCheckBox->isChecked());
     if (FSplitter->sizes().size() == 2)
         r->SetInteger(QStringLiteral("TavloRightSidebarWidth"), FSplitter->sizes().at(1));
     r->SetBoolean(QStringLiteral("CapitalizeWords"), FTagPanel->CapitalizeWords());
@@ -852,6 +860,17 @@ bool TTavloMainForm::CreateResultCueSheet(const QString &AResultFilename)
                                        r ? r->GetInteger(QStringLiteral("InsertSilenceSeconds"), 0) : 0);
 }
 
+QString TTavloMainForm::WriteResultChapters(const QString &AResultFilename)
+{
+    if (!FHooks.WriteResultChapters || !FWriteChaptersCheckBox->isChecked() || !FWriteChaptersCheckBox->isEnabled())
+        return {};
+    QString message;
+    if (FHooks.WriteResultChapters(AResultFilename, FModel->Entries(), FJoin->LastSourceSeconds(), &message) ==
+        TChapterOutcome::Written)
+        return Text(TMiscText::ChaptersWritten);
+    return message;
+}
+
 int TTavloMainForm::AnalyseResultFile(const QString &AResultFilename)
 {
     if (!FPostAnalyseCheckBox->isChecked())
@@ -871,8 +890,11 @@ void TTavloMainForm::RunFollowUpSteps(const QString &AResultFilename)
     bool cue = false;
     int analysis = -1;
     QString tagProblem;
+    QString chapters;
     if (written) {
         tagProblem = WriteResultTags(AResultFilename);
+        // After the tags: writing them may rebuild the whole tag.
+        chapters = WriteResultChapters(AResultFilename);
         cue = CreateResultCueSheet(AResultFilename);
         analysis = AnalyseResultFile(AResultFilename);
     }
@@ -894,7 +916,7 @@ void TTavloMainForm::RunFollowUpSteps(const QString &AResultFilename)
     for (const TEncoderErrorItem &item : FJoin->LastErrorItems())
         joined.remove(item.Filename);
     TPlixSummaryForm::ShowSummary(this, AResultFilename, static_cast<int>(joined.size()), analysis >= 0, analysis == 0,
-                                  cue, tagProblem);
+                                  cue, tagProblem, chapters);
     emit JoinFollowUpDone();
 }
 

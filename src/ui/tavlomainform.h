@@ -115,12 +115,15 @@ private:
     void SaveColumns();
     void OnProgressChanged(const JoinProgressView &AView);
     void OnProgressClosed();
-    // The steps after a join that was not cancelled (Part of "Join files...").
+    // The steps after a join that was not cancelled (the end of "Join files...").
     void RunFollowUpSteps(const QString &AResultFilename);
     // Writes the panel's tags into the result; why they could not be written
     // when that is worth telling the user, else empty.
     QString WriteResultTags(const QString &AResultFilename);
     bool CreateResultCueSheet(const QString &AResultFilename);
+    // The summary's line about chapters: written, why not, or empty when
+    // none were asked for.
+    QString WriteResultChapters(const QString &AResultFilename);
     // -1: not analysed; 0: good; 1: not good.
     int AnalyseResultFile(const QString &AResultFilename);
     QString AllAudioFilesFilter() const;
@@ -139,6 +142,7 @@ private:
     QLabel *FSettingsDescriptionLabel = nullptr;
     QCheckBox *FPostAnalyseCheckBox = nullptr;
     QCheckBox *FGenerateCueCheckBox = nullptr;
+    QCheckBox *FWriteChaptersCheckBox = nullptr;
     TTagPanel *FTagPanel = nullptr;
 
     // The actions, made by CreateActions; their object names are the ones

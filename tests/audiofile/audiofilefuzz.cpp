@@ -388,6 +388,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         (void)audio.GetTags();
         (void)audio.PresentTags();
+        (void)audio.Chapters();
         if (!quick)
             fuzzRemaps(audio);
     }

@@ -1,5 +1,6 @@
 #include "vexaid3v2chapfield.h"
 
+#include "audiofile/vexachapterlist.h"
 #include "core/format.h"
 #include "id3v2taghelper.h"
 
@@ -18,6 +19,14 @@ QString TVexaID3v2CHAPField::ToString() const
     return Format(QStringLiteral("Key: %s, Element: %s, Start: %u, End: %u, Title: %s, Class: %s, Exists: %s"),
                   {QString::fromLatin1(FKey), QString::fromLatin1(FElementID), FStartTime, FEndTime, Title(),
                    ClassName(), GetExists() ? QStringLiteral("True") : QStringLiteral("False")});
+}
+
+QString TVexaID3v2CHAPField::Summary() const
+{
+    return Format(QStringLiteral("%s: %s-%s %s"),
+                  {QString::fromLatin1(FElementID), TVexaChapterListHelper::TimeText(FStartTime),
+                   TVexaChapterListHelper::TimeText(FEndTime), Title()})
+        .trimmed();
 }
 
 void TVexaID3v2CHAPField::LoadFromData(const QByteArray &AData, bool AWasUnsynchronised)

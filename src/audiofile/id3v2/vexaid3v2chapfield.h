@@ -16,6 +16,8 @@ public:
     // A frame without an element ID or without the four times is not read.
     void LoadFromData(const QByteArray &AData, bool AWasUnsynchronised) override;
     QByteArray SaveData(TID3v2TagModes ATagModes) const override;
+    // "ch0: 00:00:00.000-00:01:00.000 Title"
+    QString Summary() const override;
 
     quint32 StartTime() const { return FStartTime; }
     quint32 EndTime() const { return FEndTime; }

@@ -28,6 +28,11 @@ QString TVexaID3v2CTOCField::ToString() const
                    ClassName(), GetExists() ? QStringLiteral("True") : QStringLiteral("False")});
 }
 
+QString TVexaID3v2CTOCField::Summary() const
+{
+    return QString(QString::fromLatin1(FElementID + ": " + FChildren.join(' ')) + QLatin1Char(' ') + Title()).trimmed();
+}
+
 void TVexaID3v2CTOCField::LoadFromData(const QByteArray &AData, bool AWasUnsynchronised)
 {
     Q_UNUSED(AWasUnsynchronised);

@@ -17,6 +17,8 @@ public:
     // those that are, are read.
     void LoadFromData(const QByteArray &AData, bool AWasUnsynchronised) override;
     QByteArray SaveData(TID3v2TagModes ATagModes) const override;
+    // "toc: ch0 ch1 ch2", and the title when there is one.
+    QString Summary() const override;
 
     bool TopLevel() const { return FTopLevel; }
     bool Ordered() const { return FOrdered; }

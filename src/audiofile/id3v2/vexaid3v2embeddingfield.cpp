@@ -3,6 +3,8 @@
 #include "id3v2taghelper.h"
 #include "vexaid3v2textfield.h"
 
+#include <algorithm>
+
 namespace {
 const QByteArray kTitleID = QByteArrayLiteral("TIT2");
 }
@@ -74,9 +76,13 @@ QByteArray TVexaID3v2EmbeddingField::SubframeBytes(TID3v2TagModes ATagModes) con
     QByteArray bytes;
     for (const TSubframe &sub : FSubframes) {
         if (sub.ID == kTitleID) {
-            // The title in the text encoding of the tag's version.
-            TVexaID3v2TextField title(kTitleID, Title());
-            bytes += title.ToBytes(ATagModes);
+            // Players read 8-bit titles as Latin-1: any other character makes it UTF-16.
+            const QString text = Title();
+            const bool latin1 = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+                return c.unicode() < 0x80 || (c.unicode() >= 0xA0 && c.unicode() <= 0xFF);
+            });
+            TVexaID3v2TextField title(kTitleID, text);
+            bytes += title.ToBytes(latin1 ? ATagModes : ATagModes | tmSaveUnicode);
             continue;
         }
         const quint32 size = quint32(sub.Data.size());

@@ -27,6 +27,8 @@ public:
     // Replaces the "TIT2" sub-frame; an empty title removes it.
     void SetTitle(const QString &ATitle);
     const QList<TSubframe> &Subframes() const { return FSubframes; }
+    // One line for lists of frames: the element ID and what the frame says.
+    virtual QString Summary() const = 0;
     // The sub-frame sizes of a 2.4 tag are synchsafe; the tag says so before
     // the frame's data is read.
     void SetSynchsafeSubframes(bool AValue) { FSynchsafeSubframes = AValue; }
