@@ -422,7 +422,7 @@ void TM4AFile::WriteReplacements(QFile &ASource, const QString &AFilename, TRepl
 {
     const TM4AAtom &moov = *MovieAtom();
     const qint64 base = moov.Offset();
-    std::sort(AChanges.begin(), AChanges.end(), [](const TReplacement &A, const TReplacement &B) {
+    std::stable_sort(AChanges.begin(), AChanges.end(), [](const TReplacement &A, const TReplacement &B) {
         return A.Start != B.Start ? A.Start < B.Start : A.End < B.End;
     });
     bool moves = false;
