@@ -120,8 +120,8 @@ std::optional<QString> sampleTitle(const QByteArray &ASample)
 void setEnds(TVexaChapterList &AChapters, qint64 ADuration)
 {
     for (qsizetype i = 0; i < AChapters.size(); ++i)
-        AChapters[i].End = i + 1 < AChapters.size() ? AChapters.at(i + 1).Start
-                                                    : std::max(ADuration, AChapters.at(i).Start);
+        AChapters[i].End =
+            i + 1 < AChapters.size() ? AChapters.at(i + 1).Start : std::max(ADuration, AChapters.at(i).Start);
 }
 
 qint64 toMilliseconds(quint64 AValue, quint32 ATimeScale)
@@ -308,11 +308,11 @@ QByteArray chapterTrak(quint32 ATrackID, quint64 AMovieDuration, const QList<TPl
 
     const bool wideTrack = AMovieDuration > 0xFFFFFFFFu;
     QByteArray tkhd = timesAndDuration(AMovieDuration, wideTrack, be32(ATrackID) + be32(0));
-    tkhd += QByteArray(8, '\0'); // reserved
-    AppendBE16(tkhd, 0);         // layer
-    AppendBE16(tkhd, 0);         // alternate group
-    AppendBE16(tkhd, 0);         // volume
-    AppendBE16(tkhd, 0);         // reserved
+    tkhd += QByteArray(8, '\0');                                                          // reserved
+    AppendBE16(tkhd, 0);                                                                  // layer
+    AppendBE16(tkhd, 0);                                                                  // alternate group
+    AppendBE16(tkhd, 0);                                                                  // volume
+    AppendBE16(tkhd, 0);                                                                  // reserved
     for (const quint32 value : {0x10000u, 0u, 0u, 0u, 0x10000u, 0u, 0u, 0u, 0x40000000u}) // unity matrix
         AppendBE32(tkhd, value);
     AppendBE32(tkhd, 0); // width
@@ -356,12 +356,11 @@ QByteArray chapterTrak(quint32 ATrackID, quint64 AMovieDuration, const QList<TPl
     QByteArray chunks = be32(1);
     AppendBE(chunks, AChunkOffset, wideOffset ? 8 : 4);
 
-    const QByteArray stbl = Atom("stbl", stsd + fullAtom("stts", 0, 0, stts) + fullAtom("stsc", 0, 0, stsc) +
-                                             fullAtom("stsz", 0, 0, stsz) +
-                                             fullAtom(wideOffset ? "co64" : "stco", 0, 0, chunks));
+    const QByteArray stbl =
+        Atom("stbl", stsd + fullAtom("stts", 0, 0, stts) + fullAtom("stsc", 0, 0, stsc) + fullAtom("stsz", 0, 0, stsz) +
+                         fullAtom(wideOffset ? "co64" : "stco", 0, 0, chunks));
     const QByteArray minf = Atom("minf", gmhd + dinf + stbl);
-    const QByteArray mdia =
-        Atom("mdia", fullAtom("mdhd", wideMedia, 0, mdhd) + fullAtom("hdlr", 0, 0, hdlr) + minf);
+    const QByteArray mdia = Atom("mdia", fullAtom("mdhd", wideMedia, 0, mdhd) + fullAtom("hdlr", 0, 0, hdlr) + minf);
     return Atom("trak", fullAtom("tkhd", wideTrack, 0, tkhd) + mdia);
 }
 
@@ -382,8 +381,8 @@ QList<TChunkOffset> chunkOffsetsOf(const TM4AFile &AFile, QIODevice &AStream, co
 {
     const TM4AAtom *stbl = descend(AFile, &ATrak, {"mdia", "minf", "stbl"});
     QList<TChunkOffset> offsets;
-    for (const TM4AAtom *atom : {stbl ? AFile.ChildAtom(*stbl, "stco") : nullptr,
-                                 stbl ? AFile.ChildAtom(*stbl, "co64") : nullptr}) {
+    for (const TM4AAtom *atom :
+         {stbl ? AFile.ChildAtom(*stbl, "stco") : nullptr, stbl ? AFile.ChildAtom(*stbl, "co64") : nullptr}) {
         TM4ASTCOAtom table;
         if (atom && AStream.seek(atom->Offset()) && table.LoadFromStream(AStream, atom->EndOffset()))
             offsets += table.ChunkOffsets();
@@ -525,7 +524,6 @@ TVexaChapterList TM4AChapters::Read(QIODevice &AStream, const TM4AFile &AFile)
 
 void TM4AChapters::Write(const QString &AFilename, const TVexaChapterList &AChapters)
 {
-    TM4AFile::Rewrite(AFilename, [&AChapters](const TM4AFile &AFile, QIODevice &AStream) {
-        return plan(AFile, AStream, AChapters);
-    });
+    TM4AFile::Rewrite(
+        AFilename, [&AChapters](const TM4AFile &AFile, QIODevice &AStream) { return plan(AFile, AStream, AChapters); });
 }

@@ -58,7 +58,8 @@ void TM4ASampleTable::Load(const QByteArray &ATimes, const QByteArray &AChunks, 
     for (qsizetype rule = 0; rule < rules && placed < FSamples.size(); ++rule) {
         const qint64 first = be32At(AChunks, kTableHead + rule * 12);
         const quint32 perChunk = be32At(AChunks, kTableHead + rule * 12 + 4);
-        const qint64 next = rule + 1 < rules ? qint64(be32At(AChunks, kTableHead + (rule + 1) * 12)) : chunks.size() + 1;
+        const qint64 next =
+            rule + 1 < rules ? qint64(be32At(AChunks, kTableHead + (rule + 1) * 12)) : chunks.size() + 1;
         if (first < 1 || next <= first || perChunk == 0)
             continue;
         for (qint64 chunk = first; chunk < next && chunk <= chunks.size() && placed < FSamples.size(); ++chunk) {
