@@ -427,10 +427,10 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"chpl_times_out_of_order",
                [](QByteArray &B) {
                    dropTrackReference(B);
-                   // The second chapter starts after the third.
+                   // The second chapter starts after the third: it would end before its start.
                    qToBigEndian<quint64>(2000 * 10000, B.data() + chplTitle(B, 1) - 8);
                },
-               {0, 1}},
+               {0, 2}},
         Damage{"marker_count_beyond_object",
                [](QByteArray &B) {
                    const qint64 marker = B.indexOf(QByteArray::fromHex("01CD87F451A9CF118EE600C00C205365"));

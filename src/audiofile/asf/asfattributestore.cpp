@@ -136,7 +136,13 @@ void TASFAttributeStore::ReadHeader(QIODevice &ADevice)
                                      });
     if (!whole)
         SetDamage(QStringLiteral("an object of the header is damaged"));
-    else if (quint32(FObjects.size()) != FDeclaredObjects)
+    else if (quint32(FObjects.size()) != FDeclaredObjects &&
+             quint32(FObjects.size() -
+                     std::count_if(FObjects.cbegin(), FObjects.cend(), [](const TObjectSpan &AObject) {
+                         return AObject.Guid == QLatin1String(kMarkerObject);
+                     })) != FDeclaredObjects)
+        // Some muxers leave the Marker object out of the count; the objects
+        // fill the header all the same, and the count written is right.
         SetDamage(QStringLiteral("the header's object count is wrong"));
 
     // The attributes run in the order of their objects, whatever the order of
