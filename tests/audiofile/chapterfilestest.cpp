@@ -10,6 +10,7 @@
 #include "audiofile/vexachapterlist.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -106,12 +107,12 @@ QByteArray decodeErrors(const QString &APath)
     return r.exitCode == 0 ? r.err : QByteArray("exit code ") + QByteArray::number(r.exitCode) + ": " + r.err;
 }
 
+// Empty when ffmpeg cannot read the file.
 QByteArray audioPacketsMd5(const QString &APath)
 {
     const testsupport::ToolResult r = testsupport::run(
         QStringLiteral("ffmpeg"), {"-v", "error", "-i", APath, "-map", "0:a", "-c", "copy", "-f", "md5", "-"});
-    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
-    return r.out.trimmed();
+    return r.exitCode == 0 ? r.out.trimmed() : QByteArray();
 }
 
 int streamCount(const QString &APath)
@@ -224,6 +225,7 @@ TEST_P(ChapterWriteTest, WriteReplaceRemove)
     const QByteArray tags = testsupport::ffprobeTags(file);
     ASSERT_TRUE(tags.contains("Vor den Kapiteln")) << tags.constData();
     const QByteArray packets = audioPacketsMd5(file);
+    ASSERT_FALSE(packets.isEmpty());
     const QByteArray audio = mp4 ? audioMediaData(file) : behindASFHeader(file);
     const qint64 duration = qRound64(testsupport::ffprobeDuration(file) * 1000);
     const qint64 sizeBefore = QFileInfo(file).size();
@@ -264,6 +266,16 @@ TEST_P(ChapterWriteTest, WriteReplaceRemove)
     // Nothing of the chapters stays: the titles' media data went with their track.
     EXPECT_EQ(QFileInfo(file).size(), sizeBefore);
     unchanged("chapters removed");
+
+    // Tags written after the chapters, growing the header, keep them.
+    ASSERT_EQ(writeChapters(file, kChapters), QString());
+    const testsupport::ToolResult retagged =
+        nimbal({QStringLiteral("tag"), QStringLiteral("--comment"), QString(3000, QLatin1Char('c')), file});
+    ASSERT_EQ(retagged.exitCode, 0) << retagged.err.constData();
+    expectSameChapters(ffprobeChapters(file), endingAt(kChapters, duration), "ffprobe after tagging");
+    expectSameChapters(ourChapters(file), endingAt(kChapters, duration), "our reader after tagging");
+    EXPECT_EQ(audioPacketsMd5(file), packets);
+    EXPECT_EQ(decodeErrors(file), QByteArray());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ChapterWriteTest, ::testing::Values("faac", "ffmpeg", "faststart", "wma"),
@@ -293,6 +305,7 @@ TEST_F(ChapterFilesTest, ReadsAndReplacesChaptersFfmpegWrote)
         expectSameChapters(ourChapters(file), theirs, "our reader");
 
         const QByteArray packets = audioPacketsMd5(file);
+        ASSERT_FALSE(packets.isEmpty());
         ASSERT_EQ(writeChapters(file, kOtherChapters), QString());
         expectSameChapters(ffprobeChapters(file), endingAt(kOtherChapters, theirs.last().End), "ffprobe");
         EXPECT_EQ(audioPacketsMd5(file), packets);
@@ -319,6 +332,39 @@ TEST_F(ChapterFilesTest, AFailedWriteLeavesTheFile)
         writeAll(file, bytes);
         EXPECT_NE(writeChapters(file, kChapters), QString());
         EXPECT_EQ(readAll(file), bytes);
+    }
+}
+
+// Files of other makers (the shared corpus, when it is there): their
+// chapters read without harm, and ours are written into a copy (or refused,
+// the copy unchanged) and removed again, the audio packets as they were.
+TEST_F(ChapterFilesTest, RealFilesTakeChapters)
+{
+    const QString corpus = testsupport::corpusDir() + QStringLiteral("/taglib");
+    if (testsupport::corpusDir().isEmpty() || !QFileInfo(corpus).isDir())
+        GTEST_SKIP() << "the shared corpus of real files is not there";
+    const QStringList names = QDir(corpus).entryList({"*.m4a", "*.m4b", "*.mp4", "*.wma"}, QDir::Files);
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = path(name);
+        const QByteArray original = readAll(corpus + QLatin1Char('/') + name);
+        writeAll(file, original);
+        (void)ourChapters(file);
+        const QByteArray packets = audioPacketsMd5(file);
+        if (!writeChapters(file, kChapters).isEmpty()) {
+            EXPECT_EQ(readAll(file), original);
+            continue;
+        }
+        QStringList titles;
+        for (const TVexaChapter &chapter : ourChapters(file))
+            titles << chapter.Title;
+        EXPECT_FALSE(titles.isEmpty());
+        for (qsizetype i = 0; i < titles.size() && i < kChapters.size(); ++i)
+            EXPECT_EQ(titles.at(i), kChapters.at(i).Title);
+        EXPECT_EQ(audioPacketsMd5(file), packets);
+        EXPECT_EQ(writeChapters(file, {}), QString());
+        EXPECT_TRUE(ourChapters(file).isEmpty());
+        EXPECT_EQ(audioPacketsMd5(file), packets);
     }
 }
 
