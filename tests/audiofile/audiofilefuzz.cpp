@@ -1,10 +1,11 @@
 // libFuzzer target: arbitrary bytes loaded through the audio file facade under
 // every file type, fully and quickly; and the same bytes through the ID3v2
 // reader, the APEv2 and Lyrics3v2 readers (from the end), the Vorbis comment
-// packet, FLAC picture and MP4 meta atom readers alone; and the FLAC, Ogg, MP4
-// chapter, WMA and WAV writers on the file, which either refuse it unchanged or
-// keep its audio; the chapters of every loaded file are read. The input's last byte picks the file type (the extension) and is not
-// part of the file, so the file's own bytes, an MP3's leading "ID3" or frame
+// packet, FLAC picture and MP4 meta atom readers alone; and the FLAC, Ogg,
+// MP4 (tags and chapters), WMA and WAV writers on the file, which either
+// refuse it unchanged or keep its audio; the chapters of every loaded file
+// are read. The input's last byte picks the file type (the extension) and is
+// not part of the file, so the file's own bytes, an MP3's leading "ID3" or frame
 // sync included, reach the reader of any type; a seed is a real file with its
 // type's selector byte appended (scripts/fuzz-smoke.sh makes them). A file
 // that begins with the magic of a container (an ASF header object, "fLaC",
