@@ -229,6 +229,12 @@ TEST_P(ChapterWriteTest, WriteReplaceRemove)
     const QByteArray audio = mp4 ? audioMediaData(file) : behindASFHeader(file);
     const qint64 duration = qRound64(testsupport::ffprobeDuration(file) * 1000);
     const qint64 sizeBefore = QFileInfo(file).size();
+    const QJsonObject properties = info(file);
+    const auto audioProperties = [](const QJsonObject &AInfo) {
+        return QStringList{AInfo[QStringLiteral("bitrate")].toVariant().toString(),
+                           AInfo[QStringLiteral("duration")].toVariant().toString(),
+                           AInfo[QStringLiteral("sampleRate")].toVariant().toString()};
+    };
 
     const auto unchanged = [&](const char *AStep) {
         SCOPED_TRACE(AStep);
@@ -236,6 +242,7 @@ TEST_P(ChapterWriteTest, WriteReplaceRemove)
         EXPECT_EQ(audioPacketsMd5(file), packets);
         EXPECT_EQ(mp4 ? audioMediaData(file) : behindASFHeader(file), audio);
         EXPECT_EQ(testsupport::ffprobeTags(file), tags);
+        EXPECT_EQ(audioProperties(info(file)), audioProperties(properties));
     };
 
     for (const TVexaChapterList &chapters : {kChapters, kOtherChapters}) {

@@ -487,15 +487,20 @@ TM4AFile::TReplacements plan(const TM4AFile &AFile, QIODevice &AStream, const TV
     changes << TReplacement{mvhd->BodyOffset() + nextIDAt, mvhd->BodyOffset() + nextIDAt + 4, be32(chapterID + 1),
                             mvhd->ID()};
 
-    // The titles in a media data atom of their own beside the movie atom (before
-    // it when the movie atom runs to the end of the file), and the chapter
-    // track behind the sound track. Its chunk offset depends on where the
-    // changes put the media data, its size does not (bar the offset's width).
+    // The titles in a media data atom of their own behind the last atom of
+    // the file (before it when it runs to the end of the file), so that the
+    // audio's media data stays the first; the chapter track behind the sound
+    // track. Its chunk offset depends on where the changes put the media
+    // data, its size does not (bar the offset's width).
     QByteArray samples;
     for (const TPlannedChapter &chapter : chapters)
         samples += titleSample(chapter.Title);
     const QByteArray mdat = Atom("mdat", samples);
-    const qint64 mdatAt = moov.SizeToEnd() ? moov.Offset() : moov.EndOffset();
+    const TM4AAtom *last = &moov;
+    for (int i = moov.ID() + 1; i < AFile.AtomCount(); ++i)
+        if (AFile.Atom(i).ParentID() < 0)
+            last = &AFile.Atom(i);
+    const qint64 mdatAt = last->SizeToEnd() ? last->Offset() : last->EndOffset();
     const quint64 movieDuration = AFile.MVHDAtom().Duration();
     changes << TReplacement{mdatAt, mdatAt, mdat, -1};
     changes << TReplacement{soundTrak->EndOffset(), soundTrak->EndOffset(), {}, moov.ID()};

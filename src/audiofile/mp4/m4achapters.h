@@ -22,7 +22,7 @@ public:
     // track cannot leave gaps), the last up to the end of the movie. The
     // chapter track (a disabled text track with a millisecond time scale)
     // follows the first sound track, which refers to it; its titles lie in a
-    // media data atom of their own beside the movie atom; the "chpl" atom
+    // media data atom of their own at the end of the file; the "chpl" atom
     // (version 1, at most 255 chapters, titles cut to 255 UTF-8 bytes) ends
     // the movie's user data. Old chapter tracks go, with a media data atom
     // that held only their samples. The audio, its chunk offsets and the
