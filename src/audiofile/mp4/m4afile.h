@@ -107,15 +107,17 @@ public:
         int ParentID = -1;
     };
     using TReplacements = QList<TReplacement>;
-    // Where a byte at APosition of the old file stands once AChanges are made
-    // (a byte inside a replaced range: where the range starts).
+    // Where a byte at APosition of the old file stands once AChanges are made:
+    // bytes inserted at its position go before it; a byte inside a replaced
+    // range moves with the changes before that range.
     static qint64 MovedPosition(const TReplacements &AChanges, qint64 APosition);
     // Rewrites AFilename with the changes APlan makes for the file as it is
     // now (loaded afresh, its stream given). The changes must not overlap;
     // at the top level they may only take whole atoms or insert between
-    // them. The sizes of the atoms enclosing a change and every chunk offset
-    // that points behind one are corrected; APlan places its own new chunks
-    // with MovedPosition. Refusals and the rewrite as for SaveMetaAtom.
+    // them. The sizes of the atoms enclosing a change are corrected, and every
+    // chunk offset outside the replaced ranges moves with the bytes it points
+    // at (MovedPosition), which APlan uses for its own new chunks. Refusals
+    // and the rewrite as for SaveMetaAtom.
     static void Rewrite(const QString &AFilename,
                         const std::function<TReplacements(const TM4AFile &, QIODevice &)> &APlan);
     // The end of the last child of AParent (its body's start without any).
