@@ -79,14 +79,15 @@ QByteArray id3v23Tag()
 QByteArray chaptersTag()
 {
     const auto be32 = [](quint32 v) {
-        return QByteArray{char(v >> 24), char((v >> 16) & 0xFF), char((v >> 8) & 0xFF), char(v & 0xFF)};
+        const char bytes[4] = {char(v >> 24), char((v >> 16) & 0xFF), char((v >> 8) & 0xFF), char(v & 0xFF)};
+        return QByteArray(bytes, 4);
     };
     const auto title = [](const QByteArray &AText) { return id3v2Frame("TIT2", '\3' + AText, 4); };
     const auto chapter = [&](const QByteArray &AID, quint32 AStart, quint32 AEnd, const QByteArray &ATitle) {
         return id3v2Frame(
             "CHAP", AID + '\0' + be32(AStart) + be32(AEnd) + be32(0xFFFFFFFF) + be32(0xFFFFFFFF) + title(ATitle), 4);
     };
-    const QByteArray table = id3v2Frame("CTOC", QByteArray("toc\0\3\2ch0\0ch1\0", 13) + title("Contents"), 4);
+    const QByteArray table = id3v2Frame("CTOC", QByteArray("toc\0\3\2ch0\0ch1\0", 14) + title("Contents"), 4);
     return id3v2TagOf(4, title("Chapter sample") + table + chapter("ch0", 0, 250, "First half") +
                              chapter("ch1", 250, 500, "Second half"));
 }
