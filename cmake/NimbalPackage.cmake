@@ -20,12 +20,14 @@ set(CPACK_PACKAGE_VENDOR "Corvantis Software")
 set(CPACK_PACKAGE_CONTACT "Corvantis Software <packages@corvantis.example>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "audio joiner: joins audio files into one file")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Nimbal Audio Joiner joins an ordered list of audio files (MP3, MP2, Musepack, Ogg Vorbis, WMA, FLAC, \
-Monkey's Audio, M4A/MP4, WAV, WavPack, AAC) into one file in one of ten output formats, with optional \
-silence between the files, tags for the result and a CUE sheet of the track starts. It also checks MP3 and \
-FLAC files and shows the tags of audio files. The command-line tool nimbal offers the same engine for \
-scripts.")
+# (Lines of at most 80 characters, as the package tools show them.)
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Nimbal Audio Joiner joins an ordered list of audio files (MP3, MP2, Musepack,"
+  "Ogg Vorbis, WMA, FLAC, Monkey's Audio, M4A/MP4, WAV, WavPack, AAC) into one"
+  "file in one of ten output formats, with optional silence between the files,"
+  "tags for the result and a CUE sheet of the track starts. It also checks MP3"
+  "and FLAC files and shows the tags of audio files. The command-line tool"
+  "nimbal offers the same engine for scripts.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -474,8 +474,15 @@ bool TTavloMainForm::AddItems(const QStringList &AItems, bool ADropRules, int AI
 bool TTavloMainForm::AddArguments(const QStringList &APaths)
 {
     QStringList items;
-    for (const QString &path : APaths)
-        items << QFileInfo(path).absoluteFilePath();
+    for (const QString &path : APaths) {
+        const QFileInfo info(path);
+        // A name that is not there (a typing error) is left out, not an error that stops the rest.
+        if (info.exists())
+            items << info.absoluteFilePath();
+        else
+            TTavloLog::WriteLogEvent(Format(QStringLiteral("Not found, not added: %s"), {path}),
+                                     TLogEventLevel::lelWarning);
+    }
     return AddItems(items, true);
 }
 

@@ -50,7 +50,8 @@ public:
     // that AFilter matches, the same way.
     bool AddFolders(const QList<TScanFolder> &AFolders, const QString &AFilter);
     // The files and folders named on the command line (relative to the
-    // working folder), added as if dropped on the list.
+    // working folder), added as if dropped on the list; names that do not
+    // exist are left out with a log line.
     bool AddArguments(const QStringList &APaths);
     QString HeaderLineText() const;
 

@@ -366,7 +366,7 @@ TEST_F(MainFormTest, EveryControlOfTheLanguageFileIsFoundByNameAndTranslated)
 
 // Files and folders named on the command line land in the list as if
 // dropped: a file as it is, a folder with its audio files, relative names from
-// the working folder; a missing name adds nothing.
+// the working folder; a missing name is left out and the rest still added.
 TEST_F(MainFormTest, CommandLineArgumentsAreAddedLikeADrop)
 {
     const QString a = MakeWav(QStringLiteral("a.wav"), 0.5);

@@ -68,7 +68,8 @@ MANWIDTH=80 man -l "$root/share/man/man1/nimbal.1.gz" 2>/dev/null | grep -q -- "
 
 # The bash completion: commands, options, formats.
 complete_words() {
-  bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _nimbal; echo "${COMPREPLY[*]}"' \
+  bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _nimbal
+           printf "%s\n" "${COMPREPLY[@]}" | sort | paste -sd " "' \
     sh "$root/share/bash-completion/completions/nimbal" "$@"
 }
 [ "$(complete_words nimbal jo)" = "join" ] || fail "completion of a command"
