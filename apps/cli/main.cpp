@@ -24,8 +24,12 @@ int RunCheckUpdateCommand(const QStringList &args);
 namespace {
 // The commands; what they take is explained in clihelptable.cpp.
 const CliCommand kCommands[] = {
-    {"join", RunJoinCommand}, {"formats", RunFormatsCommand}, {"info", RunInfoCommand},
-    {"tag", RunTagCommand},   {"analyse", RunAnalyseCommand}, {"check-update", RunCheckUpdateCommand},
+    {"join", RunJoinCommand},                // clijoincommand.cpp
+    {"formats", RunFormatsCommand},          // formatscommand.cpp
+    {"info", RunInfoCommand},                // infocommand.cpp
+    {"tag", RunTagCommand},                  // tagcommand.cpp
+    {"analyse", RunAnalyseCommand},          // analysecommand.cpp
+    {"check-update", RunCheckUpdateCommand}, // checkupdatecommand.cpp
 };
 
 bool isHelpOption(const QString &AArg)
