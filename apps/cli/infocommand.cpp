@@ -581,7 +581,7 @@ int RunInfoCommand(const QStringList &args)
         return ExitFailed;
     }
     if (files.isEmpty()) {
-        CliError(QStringLiteral("usage: nimbal info [--details] [--json] FILE..."));
+        PrintCliUsage();
         return ExitFailed;
     }
 

@@ -75,9 +75,6 @@ void TPlixSummaryForm::Populate(int ACount, bool APostAnalysed, bool AAnalysisOK
     QFont font(QStringLiteral("Arial"), 14);
     font.setBold(true);
     FResultLabel->setFont(font);
-    QPalette p = FResultLabel->palette();
-    p.setColor(QPalette::WindowText, QColor(0xC0, 0xC0, 0xC0)); // silver
-    FResultLabel->setPalette(p);
     FResultLabel->setText(Format(Text(TMiscText::FilesJoined), {ACount}));
 
     FAnalysisLabel->setVisible(APostAnalysed);

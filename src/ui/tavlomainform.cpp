@@ -191,8 +191,8 @@ void TTavloMainForm::CreateActions()
          &T::StopThreadActionExecute},
         {&T::FMinimizeAction, "MinimizeAction", "go-down", QStyle::SP_TitleBarMinButton, QKeySequence(),
          &T::MinimizeActionExecute},
-        {&T::FChangeDestFilenameAction, "ChangeDestFilenameAction", "", QStyle::SP_DirOpenIcon, QKeySequence(),
-         nullptr},
+        {&T::FChangeDestFilenameAction, "ChangeDestFilenameAction", "folder-open", QStyle::SP_DirOpenIcon,
+         QKeySequence(), nullptr},
     };
     for (const Def &d : defs) {
         auto *action = new QAction(this);
@@ -278,6 +278,7 @@ QWidget *TTavloMainForm::CreateListArea()
     FList->setContextMenuPolicy(Qt::CustomContextMenu);
     for (int i = 0; i < TMainListModel::colCount; ++i)
         FList->header()->resizeSection(i, kColumnWidths[i]);
+    StretchFilenameColumn();
     layout->addWidget(FList, 1);
 
     connect(FList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -472,6 +473,21 @@ bool TTavloMainForm::AddItems(const QStringList &AItems, bool ADropRules, int AI
         return true;
     TAddFilesJob job(AItems, ADropRules, AllAudioFilesFilter());
     return RunAddJob(job, AInsertAfter);
+}
+
+bool TTavloMainForm::AddArguments(const QStringList &APaths)
+{
+    QStringList items;
+    for (const QString &path : APaths) {
+        const QFileInfo info(path);
+        // A name that is not there (a typing error) is left out, not an error that stops the rest.
+        if (info.exists())
+            items << info.absoluteFilePath();
+        else
+            TTavloLog::WriteLogEvent(Format(QStringLiteral("Not found, not added: %s"), {path}),
+                                     TLogEventLevel::lelWarning);
+    }
+    return AddItems(items, true);
 }
 
 bool TTavloMainForm::AddFolders(const QList<TScanFolder> &AFolders, const QString &AFilter)
@@ -727,10 +743,22 @@ void TTavloMainForm::LoadColumns()
     QFile file(TPlixGlobal::ColumnsFilename());
     if (file.open(QIODevice::ReadOnly))
         FList->header()->restoreState(file.readAll());
+    // A layout saved by an earlier version may give the free width to another column.
+    StretchFilenameColumn();
     // The saved layout may hold old header texts: translate them again.
     if (const TPlixGlobal *g = PlixGlobal(); g && g->TM())
         g->TM()->TranslateColumnsByName(this, objectName());
     FModel->SetSortColumn(-1);
+}
+
+void TTavloMainForm::StretchFilenameColumn()
+{
+    // The file name takes the width the other columns leave; they keep theirs.
+    QHeaderView *header = FList->header();
+    header->setStretchLastSection(false);
+    for (int i = 0; i < TMainListModel::colCount; ++i)
+        header->setSectionResizeMode(i, i == TMainListModel::colFilename ? QHeaderView::Stretch
+                                                                         : QHeaderView::Interactive);
 }
 
 void TTavloMainForm::SaveColumns()

@@ -49,6 +49,10 @@ public:
     // Appends the files of the folders chosen in the "Add Folders" dialog
     // that AFilter matches, the same way.
     bool AddFolders(const QList<TScanFolder> &AFolders, const QString &AFilter);
+    // The files and folders named on the command line (relative to the
+    // working folder), added as if dropped on the list; names that do not
+    // exist are left out with a log line.
+    bool AddArguments(const QStringList &APaths);
     QString HeaderLineText() const;
 
     // The program is asked to end (a termination signal): a running join is
@@ -112,6 +116,7 @@ private:
     void UpdateActions();
     void UpdateHeaderLine();
     void LoadColumns();
+    void StretchFilenameColumn();
     void SaveColumns();
     void OnProgressChanged(const JoinProgressView &AView);
     void OnProgressClosed();
