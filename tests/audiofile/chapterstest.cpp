@@ -87,7 +87,7 @@ QByteArray ctoc(const QByteArray &AID, int AFlags, int ACount, const QList<QByte
     return id3v2Frame("CTOC", data, AMajor);
 }
 
-class ChapterFilesTest : public ::testing::Test
+class ChapterTagsTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
@@ -114,7 +114,7 @@ protected:
     int count = 0;
 };
 
-TEST_F(ChapterFilesTest, DamagedChapterFramesGiveTheGoodChapters)
+TEST_F(ChapterTagsTest, DamagedChapterFramesGiveTheGoodChapters)
 {
     for (int major : {3, 4}) {
         SCOPED_TRACE(major);
@@ -158,7 +158,7 @@ TEST_F(ChapterFilesTest, DamagedChapterFramesGiveTheGoodChapters)
     }
 }
 
-TEST_F(ChapterFilesTest, WrittenChaptersKeepTheTagAndItsVersion)
+TEST_F(ChapterTagsTest, WrittenChaptersKeepTheTagAndItsVersion)
 {
     const TVexaChapterList chapters = {
         {0, 2500, QStringLiteral("Anfang – ä")}, {2500, 7000, "Middle"}, {7000, 10000, ""}};
@@ -182,7 +182,7 @@ TEST_F(ChapterFilesTest, WrittenChaptersKeepTheTagAndItsVersion)
 }
 
 // A table holds 255 entries: more chapters are listed through tables of tables.
-TEST_F(ChapterFilesTest, ManyChaptersGoIntoNestedTables)
+TEST_F(ChapterTagsTest, ManyChaptersGoIntoNestedTables)
 {
     TVexaChapterList chapters;
     for (int i = 0; i < 300; ++i)
@@ -194,7 +194,7 @@ TEST_F(ChapterFilesTest, ManyChaptersGoIntoNestedTables)
 
 // --- Vorbis comments --------------------------------------------------------------------------------
 
-TEST_F(ChapterFilesTest, VorbisChapterCommentsInFlacAndOgg)
+TEST_F(ChapterTagsTest, VorbisChapterCommentsInFlacAndOgg)
 {
     for (const char *name : {"tone.flac", "tone.ogg"}) {
         SCOPED_TRACE(name);
@@ -216,7 +216,7 @@ TEST_F(ChapterFilesTest, VorbisChapterCommentsInFlacAndOgg)
     }
 }
 
-TEST_F(ChapterFilesTest, DamagedChapterCommentsGiveTheGoodChapters)
+TEST_F(ChapterTagsTest, DamagedChapterCommentsGiveTheGoodChapters)
 {
     const QString file = path("bad.flac");
     ASSERT_TRUE(
