@@ -12,6 +12,7 @@ packages=(
   lame flac vorbis-tools musepack-tools wavpack mp3gain vorbisgain
   ffmpeg googletest libgtest-dev
   python3-mutagen libimage-exiftool-perl cuetools atomicparsley
+  libtag1-dev mp3val  # baselines of listbench and analysebench only
 )
 if [ "${WITH_FUZZ:-0}" = 1 ]; then packages+=(clang-14 libclang-rt-14-dev); fi
 # The keychain tests: a Secret Service in a private D-Bus session.

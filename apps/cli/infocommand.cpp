@@ -344,13 +344,11 @@ QJsonObject replayGain(const TVexaAudioFile &AAudio)
 // Loads a file for a report; false with AError when it cannot be read.
 bool load(const QString &AFilename, TVexaAudioFile &AAudio, QString &AError)
 {
-    if (FileGuards::IsSpecialFile(AFilename)) {
-        AError = CliInputProblem(AFilename);
-        return false;
-    }
     try {
+        // The library refuses folders, FIFOs and devices too; asked only then, they cost no look-up.
         if (!AAudio.LoadFromFile(AFilename, false)) {
-            AError = Format(QStringLiteral("Cannot open %s"), {AFilename});
+            AError = FileGuards::IsSpecialFile(AFilename) ? CliInputProblem(AFilename)
+                                                           : Format(QStringLiteral("Cannot open %s"), {AFilename});
             return false;
         }
     } catch (const EVexaAudioFile &e) {
