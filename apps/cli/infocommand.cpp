@@ -348,7 +348,7 @@ bool load(const QString &AFilename, TVexaAudioFile &AAudio, QString &AError)
         // The library refuses folders, FIFOs and devices too; asked only then, they cost no look-up.
         if (!AAudio.LoadFromFile(AFilename, false)) {
             AError = FileGuards::IsSpecialFile(AFilename) ? CliInputProblem(AFilename)
-                                                           : Format(QStringLiteral("Cannot open %s"), {AFilename});
+                                                          : Format(QStringLiteral("Cannot open %s"), {AFilename});
             return false;
         }
     } catch (const EVexaAudioFile &e) {

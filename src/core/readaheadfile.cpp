@@ -6,12 +6,21 @@
 #include <algorithm>
 #include <cstring>
 
+#include <vector>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+namespace {
+// The blocks of closed files, kept for the next file this thread reads: a
+// fresh large allocation for every file would cost page faults every time.
+constexpr size_t kSpareBlocks = 3;
+thread_local std::vector<QByteArray> t_spareBlocks;
+} // namespace
 
 TReadAheadFile::TReadAheadFile(qint64 ABlockSize, QObject *AParent)
     : QIODevice(AParent), FBlockSize(std::max<qint64>(ABlockSize, 4096))
@@ -75,8 +84,13 @@ void TReadAheadFile::close()
     FHandle = -1;
 #endif
     FFile.reset();
-    for (TBlock &block : FBlocks)
+    for (TBlock &block : FBlocks) {
+        if (block.Bytes.capacity() > 0 && t_spareBlocks.size() < kSpareBlocks) {
+            block.Bytes.resize(0); // keeps the memory
+            t_spareBlocks.push_back(std::move(block.Bytes));
+        }
         block = TBlock();
+    }
     FSize = 0;
     FLastModified = 0;
 }
@@ -128,6 +142,10 @@ const TReadAheadFile::TBlock *TReadAheadFile::LoadBlock(qint64 APos)
     }
     TBlock &slot = *std::min_element(FBlocks.begin(), FBlocks.end(),
                                      [](const TBlock &A, const TBlock &B) { return A.LastUse < B.LastUse; });
+    if (slot.Bytes.capacity() == 0 && !t_spareBlocks.empty()) {
+        slot.Bytes = std::move(t_spareBlocks.back());
+        t_spareBlocks.pop_back();
+    }
     slot.Bytes.resize(length);
     const qint64 got = ReadAt(start, slot.Bytes.data(), length);
     slot.Bytes.resize(std::max<qint64>(got, 0));
