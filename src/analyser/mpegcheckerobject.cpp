@@ -23,7 +23,7 @@ namespace {
 constexpr qint64 kWaveHeaderSize = 72;
 constexpr qint64 kSmallGarbage = 16384;
 constexpr qint64 kCopyBlock = 65536;
-constexpr qint64 kScanBlockSize = 1 << 20;
+constexpr qint64 kScanBlockSize = 64 * 1024;
 
 QString esc(const QString &AText)
 {

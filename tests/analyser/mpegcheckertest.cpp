@@ -397,7 +397,7 @@ TEST_F(MPEGCheckerTest, BadFilesGetTheirOwnResult)
 
 TEST_F(MPEGCheckerTest, BigFileIsCheckedAcrossItsReadBlocks)
 {
-    // A damaged frame beyond the first read block (1 MiB) is found at its place.
+    // A damaged frame far beyond the first read block is found at its place.
     QByteArray big = Frames(4000);
     BreakHeader(big, 3000 * 417);
     check(write(QStringLiteral("big.mp3"), big));
