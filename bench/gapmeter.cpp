@@ -6,7 +6,10 @@ TGapMeter::TGapMeter(int AIntervalMs)
 {
     QObject::connect(&FTimer, &QTimer::timeout, [this] {
         const qint64 now = FClock.nsecsElapsed();
-        FLongest = std::max(FLongest, now - FLast);
+        if (now - FLast > FLongest) {
+            FLongest = now - FLast;
+            FLongestEnd = now;
+        }
         FLast = now;
     });
     FClock.start();

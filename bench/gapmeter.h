@@ -10,6 +10,8 @@ class TGapMeter
 public:
     explicit TGapMeter(int AIntervalMs = 1);
     double LongestMs() const { return double(FLongest) / 1e6; }
+    // When the longest gap ended, in seconds from the start.
+    double LongestEndS() const { return double(FLongestEnd) / 1e9; }
     double ElapsedS() const { return double(FClock.nsecsElapsed()) / 1e9; }
 
 private:
@@ -17,4 +19,5 @@ private:
     QElapsedTimer FClock;
     qint64 FLast = 0;
     qint64 FLongest = 0;
+    qint64 FLongestEnd = 0;
 };

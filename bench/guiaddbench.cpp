@@ -17,9 +17,12 @@
 #include "ui/tavlomainform.h"
 #include "ui/tavlomainformhooks.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <filesystem>
@@ -65,9 +68,14 @@ int main(int argc, char **argv)
 
     TTavloMainForm form(DefaultMainFormHooks());
     form.show();
+    // The window is painted first: that is no part of the adding.
+    QEventLoop settle;
+    QTimer::singleShot(500, &settle, &QEventLoop::quit);
+    settle.exec();
     TGapMeter meter(10);
     form.AddItems(files, true);
-    std::printf("%d files dropped (%d listed): %.2f s, longest event-loop gap %.1f ms (target 100 ms)\n", count,
-                int(form.ListModel()->rowCount()), meter.ElapsedS(), meter.LongestMs());
+    std::printf("%d files dropped (%d listed): %.2f s, longest event-loop gap %.1f ms (target 100 ms), ending at "
+                "%.2f s\n",
+                count, int(form.ListModel()->rowCount()), meter.ElapsedS(), meter.LongestMs(), meter.LongestEndS());
     return 0;
 }
