@@ -491,11 +491,12 @@ bool TTavloMainForm::RunAddJob(TAddFilesJob &AJob, int AInsertAfter)
     int insertAt = AInsertAfter < 0 ? -1 : AInsertAfter + 1;
     bool added = false;
     const auto takeEntries = [&] {
-        for (const TMainListEntry &entry : AJob.TakeEntries()) {
-            const int row = FModel->InsertEntry(insertAt, entry);
+        const QList<TMainListEntry> entries = AJob.TakeEntries();
+        if (!entries.isEmpty()) {
+            const int row = FModel->InsertEntries(insertAt, entries);
             added = true;
             if (insertAt >= 0)
-                insertAt = row + 1;
+                insertAt = row + static_cast<int>(entries.size());
         }
         UpdateHeaderLine();
     };
