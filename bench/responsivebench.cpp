@@ -5,6 +5,8 @@
 // Runs on Qt's offscreen platform with a scratch home folder.
 //
 //   responsivebench [MP3_COPIES [FILES_IN_FOLDER]]     (default 200 copies, 20000 files)
+#include "gapmeter.h"
+
 #include "core/gui/plixapplication.h"
 #include "i18n/plixstartup.h"
 #include "join/encoderpresets.h"
@@ -26,30 +28,6 @@
 #include <memory>
 
 namespace {
-
-// Records the longest time between two turns of the event loop while it runs.
-class TGapMeter
-{
-public:
-    TGapMeter()
-    {
-        QObject::connect(&FTimer, &QTimer::timeout, [this] {
-            const qint64 now = FClock.nsecsElapsed();
-            FLongest = std::max(FLongest, now - FLast);
-            FLast = now;
-        });
-        FClock.start();
-        FTimer.start(1);
-    }
-    double LongestMs() const { return double(FLongest) / 1e6; }
-    double ElapsedS() const { return double(FClock.nsecsElapsed()) / 1e9; }
-
-private:
-    QTimer FTimer;
-    QElapsedTimer FClock;
-    qint64 FLast = 0;
-    qint64 FLongest = 0;
-};
 
 bool makeMp3(const QString &APath, int ASeconds)
 {

@@ -14,6 +14,7 @@ packages=(
   ffmpeg googletest libgtest-dev
   python3-mutagen libimage-exiftool-perl cuetools atomicparsley
   librsvg2-bin dpkg-dev gzip man-db groff-base
+  libtag1-dev mp3val  # baselines of listbench and analysebench only
 )
 if [ "${WITH_FUZZ:-0}" = 1 ]; then packages+=(clang-14 libclang-rt-14-dev); fi
 # The keychain tests: a Secret Service in a private D-Bus session.

@@ -75,7 +75,7 @@ void PrintJsonResults(const QJsonArray &AResults)
 {
     const QJsonDocument doc =
         AResults.size() == 1 ? QJsonDocument(AResults.first().toObject()) : QJsonDocument(AResults);
-    CliOut(QString::fromUtf8(doc.toJson(QJsonDocument::Indented)));
+    CliOutUtf8(doc.toJson(QJsonDocument::Indented));
 }
 
 int ExitStatusFor(int AFailed, qsizetype ATotal)

@@ -1,6 +1,7 @@
 #pragma once
 // One subcommand of the command-line tool. Each lives in its own file pair and
 // is listed in main.cpp; its usage and options are explained in clihelptable.cpp.
+#include <QByteArray>
 #include <QStringList>
 
 struct CliCommand {
@@ -16,3 +17,5 @@ enum CliExit { ExitOk = 0, ExitPartial = 1, ExitFailed = 2 };
 void CliError(const QString &AText);
 // Writes text to standard output (UTF-8).
 void CliOut(const QString &AText);
+// Writes UTF-8 text as it is to standard output.
+void CliOutUtf8(const QByteArray &AText);

@@ -46,6 +46,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -347,13 +352,11 @@ QJsonObject replayGain(const TVexaAudioFile &AAudio)
 // Loads a file for a report; false with AError when it cannot be read.
 bool load(const QString &AFilename, TVexaAudioFile &AAudio, QString &AError)
 {
-    if (FileGuards::IsSpecialFile(AFilename)) {
-        AError = CliInputProblem(AFilename);
-        return false;
-    }
     try {
+        // The library refuses folders, FIFOs and devices too; asked only then, they cost no look-up.
         if (!AAudio.LoadFromFile(AFilename, false)) {
-            AError = Format(QStringLiteral("Cannot open %s"), {AFilename});
+            AError = FileGuards::IsSpecialFile(AFilename) ? CliInputProblem(AFilename)
+                                                          : Format(QStringLiteral("Cannot open %s"), {AFilename});
             return false;
         }
     } catch (const EVexaAudioFile &e) {
@@ -560,6 +563,39 @@ QString sectionsText(const QString &AFilename, const QList<TExaminerSection> &AS
     return text;
 }
 
+// Below this many files a second thread does not pay.
+constexpr qsizetype kFilesPerWorker = 16;
+constexpr qsizetype kMaxWorkers = 4;
+
+// What the command says about one file.
+struct TFileReport {
+    QJsonObject Info;
+    QString Error; // the file could not be read
+    QString Text;  // the report as text, without --json
+};
+
+TFileReport report(const QString &AFile, bool AJson, bool ADetails)
+{
+    TFileReport r;
+    r.Info[QStringLiteral("file")] = AFile;
+    TVexaAudioFile audio;
+    // The details show the frames as the file has them.
+    audio.SetNoAutoConversionID3v2(ADetails);
+    if (!load(AFile, audio, r.Error)) {
+        r.Info[QStringLiteral("error")] = r.Error;
+    } else if (ADetails) {
+        const QList<TExaminerSection> sections = TTagExaminer::Sections(audio);
+        r.Info[QStringLiteral("sections")] = sectionsJson(sections);
+        if (!AJson)
+            r.Text = sectionsText(AFile, sections);
+    } else {
+        describe(audio, r.Info);
+        if (!AJson)
+            r.Text = describeAsText(r.Info);
+    }
+    return r;
+}
+
 } // namespace
 
 int RunInfoCommand(const QStringList &args)
@@ -585,30 +621,31 @@ int RunInfoCommand(const QStringList &args)
         return ExitFailed;
     }
 
+    // The files are read by a few threads (each its own audio file object);
+    // what they report is put out in the order of the files.
+    std::vector<TFileReport> reports(static_cast<size_t>(files.size()));
+    const qsizetype workers =
+        files.size() < kFilesPerWorker ? 1 : std::clamp<qsizetype>(QThread::idealThreadCount(), 1, kMaxWorkers);
+    const auto work = [&](qsizetype AFirst) {
+        for (qsizetype i = AFirst; i < files.size(); i += workers)
+            reports[static_cast<size_t>(i)] = report(files.at(i), json, details);
+    };
+    {
+        std::vector<std::jthread> threads;
+        for (qsizetype k = 1; k < workers; ++k)
+            threads.emplace_back(work, k);
+        work(0);
+    }
     QJsonArray all;
     int failed = 0;
-    for (const QString &file : files) {
-        QJsonObject info;
-        info[QStringLiteral("file")] = file;
-        TVexaAudioFile audio;
-        // The details show the frames as the file has them.
-        audio.SetNoAutoConversionID3v2(details);
-        QString error;
-        if (!load(file, audio, error)) {
+    for (const TFileReport &r : reports) {
+        if (!r.Error.isEmpty()) {
             ++failed;
-            CliError(QStringLiteral("nimbal info: ") + error);
-            info[QStringLiteral("error")] = error;
-        } else if (details) {
-            const QList<TExaminerSection> sections = TTagExaminer::Sections(audio);
-            info[QStringLiteral("sections")] = sectionsJson(sections);
-            if (!json)
-                CliOut(sectionsText(file, sections));
-        } else {
-            describe(audio, info);
-            if (!json)
-                CliOut(describeAsText(info));
+            CliError(QStringLiteral("nimbal info: ") + r.Error);
+        } else if (!json) {
+            CliOut(r.Text);
         }
-        all.append(info);
+        all.append(r.Info);
     }
     if (json)
         PrintJsonResults(all);

@@ -59,8 +59,12 @@ void CliError(const QString &AText)
 
 void CliOut(const QString &AText)
 {
-    const QByteArray b = AText.toUtf8();
-    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stdout);
+    CliOutUtf8(AText.toUtf8());
+}
+
+void CliOutUtf8(const QByteArray &AText)
+{
+    std::fwrite(AText.constData(), 1, static_cast<size_t>(AText.size()), stdout);
     std::fflush(stdout);
 }
 

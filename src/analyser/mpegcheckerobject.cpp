@@ -1,12 +1,13 @@
 #include "mpegcheckerobject.h"
 
-#include "bufferedfilereader.h"
 #include "mpeginfoclass.h"
 
 #include "audiofile/mpeg/vexaaudiofilempegfile.h"
 #include "audiofile/vexaaudiofile.h"
+#include "core/fileguards.h"
 #include "core/format.h"
 #include "core/plixglobal.h"
+#include "core/readaheadfile.h"
 #include "core/vexaxmlhelper.h"
 #include "i18n/orsktranslationengine.h"
 #include "i18n/texts.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr qint64 kWaveHeaderSize = 72;
 constexpr qint64 kSmallGarbage = 16384;
 constexpr qint64 kCopyBlock = 65536;
+constexpr qint64 kScanBlockSize = 64 * 1024;
 
 QString esc(const QString &AText)
 {
@@ -135,11 +137,10 @@ QString TMPEGCheckerObject::CheckMPEG(const QString &AFilename, TBitrateItem *AB
     FBadAPE = FAF->BadAPETag();
     const qint64 id3v2Size = tags.ID3v2 ? FAF->ID3v2Size() : 0;
 
-    QFile source(AFilename);
-    if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw EVexaAudioFile(Format(QStringLiteral("Cannot open %s: %s"), {AFilename, source.errorString()}));
-    TBufferedFileReader file(source);
-    file.open(QIODevice::ReadOnly);
+    // Large blocks: the frames are read one after the other, their headers in place.
+    TReadAheadFile file(kScanBlockSize);
+    if (file.Open(AFilename) != TReadAheadFile::orOpened)
+        throw EVexaAudioFile(Format(QStringLiteral("Cannot open %s: %s"), {AFilename, FileGuards::LastSystemError()}));
     FFileSize = file.size();
     // The library's range, kept inside the file.
     FMPEGStart = std::clamp<qint64>(FAF->AudioStartPosition(), 0, FFileSize);

@@ -2,10 +2,12 @@
 
 #include "audiofile/mpeg/vexaaudiofilempegfile.h"
 #include "core/format.h"
+#include "core/readaheadfile.h"
 #include "core/vexaxmlhelper.h"
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -67,12 +69,27 @@ quint32 samplesPerFrame(int AVersion, int ALayer)
     }
 }
 
+// Four bytes from the stream's position on, and the position behind them;
+// nullptr when fewer are left. From a read-ahead file they are read in place.
+const quint8 *read4(QIODevice &AStream, quint8 (&ABuffer)[4])
+{
+    const qint64 at = AStream.pos();
+    if (auto *file = qobject_cast<TReadAheadFile *>(&AStream)) {
+        const char *bytes = file->View(at, 4);
+        // A short read ends at the end of the file, as it would from any device.
+        AStream.seek(bytes ? at + 4 : std::max(at, std::min(at + 4, AStream.size())));
+        return reinterpret_cast<const quint8 *>(bytes);
+    }
+    return AStream.read(reinterpret_cast<char *>(ABuffer), 4) == 4 ? ABuffer : nullptr;
+}
+
 bool readTag4(QIODevice &AStream, qint64 APos, const char *AText)
 {
     if (!AStream.seek(APos))
         return false;
-    const QByteArray tag = AStream.read(4);
-    return tag.size() == 4 && std::memcmp(tag.constData(), AText, 4) == 0;
+    quint8 buffer[4];
+    const quint8 *tag = read4(AStream, buffer);
+    return tag && std::memcmp(tag, AText, 4) == 0;
 }
 
 QString yesNo(bool AValue)
@@ -133,13 +150,13 @@ void ReadFrameHeader(TMPEGFrame &AFrame, QIODevice &AStream)
 {
     AFrame.FIsXing = false;
     AFrame.FOffset = AStream.pos();
-    const QByteArray bytes = AStream.read(4);
-    if (bytes.size() < 4) {
+    quint8 buffer[4];
+    const quint8 *h = read4(AStream, buffer);
+    if (!h) {
         AFrame.FIsValid = false;
         AFrame.FIsBlank = false;
         return;
     }
-    const auto *h = reinterpret_cast<const quint8 *>(bytes.constData());
     AFrame.FIsValid = h[0] == 0xFF && (h[1] & 0xE0) == 0xE0;
     AFrame.FIsBlank = h[0] == 0 && h[1] == 0 && h[2] == 0 && h[3] == 0;
     if (!AFrame.FIsValid)

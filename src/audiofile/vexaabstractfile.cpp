@@ -1,6 +1,7 @@
 #include "vexaabstractfile.h"
 
 #include "core/format.h"
+#include "core/readaheadfile.h"
 #include "vexaabstracttagclass.h"
 
 #include <QDateTime>
@@ -11,9 +12,13 @@
 
 void TVexaAbstractFile::LoadFromStream(QIODevice &AStream, const QString &AFilename, qint64 AOffset)
 {
-    Q_UNUSED(AStream);
     Q_UNUSED(AOffset);
     FFileName = AFilename;
+    // The file the facade opened knows its time already.
+    if (const auto *file = qobject_cast<const TReadAheadFile *>(&AStream); file && file->FileName() == AFilename) {
+        FFileTime = static_cast<quint32>(file->LastModified());
+        return;
+    }
     const QFileInfo info(AFilename);
     FFileTime = info.exists() ? static_cast<quint32>(info.lastModified().toSecsSinceEpoch()) : 0;
 }

@@ -5,6 +5,7 @@
 #include "asf/wmamanagermanaged.h"
 #include "core/fileguards.h"
 #include "core/format.h"
+#include "core/readaheadfile.h"
 #include "flac/vexaaudiofileflacfile.h"
 #include "id3v1/vexaid3v1tag.h"
 #include "id3v2/id3v2tagiterator.h"
@@ -154,7 +155,9 @@ bool TVexaAudioFile::Answer(TLoadResult AResult, const QString &AFilename)
 
 TVexaAudioFile::TLoadResult TVexaAudioFile::Load(const QString &AFilename, bool ASkipID3v1, bool AQuick)
 {
-    if (!QFileInfo::exists(AFilename))
+    TReadAheadFile file;
+    const TReadAheadFile::TOpenResult opened = file.Open(AFilename);
+    if (opened == TReadAheadFile::orMissing)
         return lrMissing;
 
     FActiveFilename = AFilename;
@@ -169,9 +172,8 @@ TVexaAudioFile::TLoadResult TVexaAudioFile::Load(const QString &AFilename, bool 
         if (TVexaTagSet::Row(kind).Placement == TVexaTagSet::plContainer)
             Tag(kind)->SetExists(false);
 
-    QFile file(AFilename);
     // A folder, FIFO or device is no audio file; reading one may never end.
-    if (!QFileInfo(AFilename).isFile() || !file.open(QIODevice::ReadOnly))
+    if (opened != TReadAheadFile::orOpened)
         return lrCannotOpen;
     FLoadedFileSize = file.size();
 

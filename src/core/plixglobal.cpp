@@ -616,11 +616,16 @@ bool TPlixGlobal::CreateMP3ALabelingFile(const QStringList &AStrings)
         lines << Format(QStringLiteral("<xsl:variable name=\"T_%.3d\">%s</xsl:variable>"),
                         {static_cast<int>(i + 1), TVexaXMLHelper::EscapeXMLText(AStrings.at(i))});
     lines << QStringLiteral("</xsl:stylesheet>");
+    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + lines.join(QStringLiteral("\r\n")).toUtf8();
+    // Every start makes it; only a changed one is written (a write waits for the disk).
+    if (QFile current(name); QFileInfo(name).isFile() && !QFileInfo(name).isSymLink() &&
+                             current.open(QIODevice::ReadOnly) && current.size() == bytes.size() &&
+                             current.readAll() == bytes)
+        return true;
     QFile::remove(name);
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + lines.join(QStringLiteral("\r\n")).toUtf8();
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;

@@ -1,10 +1,8 @@
 #include "audiolibrary.h"
 
-#include <atomic>
+#include "audiobackendloader.h"
 
-extern "C" {
-#include <libavutil/log.h>
-}
+#include <atomic>
 
 namespace {
 std::atomic<bool> g_initialised{false};
@@ -13,11 +11,10 @@ thread_local int t_lastError = aeOK;
 
 bool AudioLibrary::Init()
 {
-    // FFmpeg registers its formats itself. Its messages about damaged input would
-    // only clutter the console: every failure reaches the user as an error code.
-    av_log_set_level(AV_LOG_FATAL);
-    g_initialised = true;
-    return true;
+    // The decoders themselves are loaded with the first stream or writer
+    // (AudioBackendLoader); here only whether they are there.
+    g_initialised = !AudioBackendLoader::ModulePath().isEmpty();
+    return g_initialised;
 }
 
 bool AudioLibrary::IsInitialised()

@@ -124,12 +124,21 @@ bool TMainListModel::removeRows(int ARow, int ACount, const QModelIndex &AParent
 
 int TMainListModel::InsertEntry(int ARow, const TMainListEntry &AEntry)
 {
+    return InsertEntries(ARow, {AEntry});
+}
+
+int TMainListModel::InsertEntries(int ARow, const QList<TMainListEntry> &AEntries)
+{
     const int row = ARow < 0 || ARow > FEntries.size() ? static_cast<int>(FEntries.size()) : ARow;
-    beginInsertRows(QModelIndex(), row, row);
-    FEntries.insert(row, AEntry);
+    if (AEntries.isEmpty())
+        return row;
+    const int last = row + static_cast<int>(AEntries.size()) - 1;
+    beginInsertRows(QModelIndex(), row, last);
+    for (qsizetype i = 0; i < AEntries.size(); ++i)
+        FEntries.insert(row + i, AEntries.at(i));
     endInsertRows();
-    if (row + 1 < FEntries.size())
-        emit dataChanged(index(row + 1, 0), index(rowCount() - 1, colCount - 1), {Qt::BackgroundRole});
+    if (last + 1 < FEntries.size())
+        emit dataChanged(index(last + 1, 0), index(rowCount() - 1, colCount - 1), {Qt::BackgroundRole});
     return row;
 }
 

@@ -39,6 +39,9 @@ public:
 
     // Inserts a row at ARow (appends when ARow is out of range); returns its index.
     int InsertEntry(int ARow, const TMainListEntry &AEntry);
+    // Inserts rows in their order at ARow (appends when ARow is out of range),
+    // as one change of the list; returns the index of the first.
+    int InsertEntries(int ARow, const QList<TMainListEntry> &AEntries);
     const TMainListEntry &Entry(int ARow) const { return FEntries.at(ARow); }
     const QList<TMainListEntry> &Entries() const { return FEntries; }
     QStringList Filenames() const;

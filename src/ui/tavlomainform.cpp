@@ -55,6 +55,8 @@ TOrskRegistryUnit *reg()
     return g ? g->Reg() : nullptr;
 }
 
+// How often rows and progress arrive in the window while files are added (ms).
+constexpr int kAddBatchInterval = 100;
 // Default widths of the list's columns, in column order.
 const int kColumnWidths[TMainListModel::colCount] = {100, 100, 100, 100, 65, 65, 60, 60, 110, 65};
 
@@ -509,17 +511,28 @@ bool TTavloMainForm::RunAddJob(TAddFilesJob &AJob, int AInsertAfter)
     int insertAt = AInsertAfter < 0 ? -1 : AInsertAfter + 1;
     bool added = false;
     const auto takeEntries = [&] {
-        for (const TMainListEntry &entry : AJob.TakeEntries()) {
-            const int row = FModel->InsertEntry(insertAt, entry);
+        const QList<TMainListEntry> entries = AJob.TakeEntries();
+        if (!entries.isEmpty()) {
+            const int row = FModel->InsertEntries(insertAt, entries);
             added = true;
             if (insertAt >= 0)
-                insertAt = row + 1;
+                insertAt = row + static_cast<int>(entries.size());
         }
         UpdateHeaderLine();
     };
     // Signals of the job that are still queued when this returns die with this object.
     QObject guard;
-    connect(&AJob, &TAddFilesJob::EntriesReady, &guard, takeEntries);
+    // The rows and the progress are taken a few times a second, not once per
+    // file: each turn repaints the list, and thousands of files would keep the
+    // window from serving its events.
+    QTimer batchTimer;
+    batchTimer.setSingleShot(true);
+    batchTimer.setInterval(kAddBatchInterval);
+    connect(&batchTimer, &QTimer::timeout, &guard, takeEntries);
+    connect(&AJob, &TAddFilesJob::EntriesReady, &guard, [&batchTimer] {
+        if (!batchTimer.isActive())
+            batchTimer.start();
+    });
 
     // Long additions show their progress and can be cancelled; short ones
     // only the busy cursor. Meanwhile the window takes no input.
@@ -528,15 +541,29 @@ bool TTavloMainForm::RunAddJob(TAddFilesJob &AJob, int AInsertAfter)
     progress.ActivateFilename(false);
     progress.SetParams(0, 0, QString(), QString());
     connect(&progress, &TSmallProgressForm::CancelClicked, &guard, [&AJob] { AJob.Cancel(); });
-    connect(&AJob, &TAddFilesJob::Progress, &guard, [&progress](int ACurrent, int AMax, const QString &AFile) {
+    struct {
+        int Current = 0, Max = 0;
+        QString File;
+    } latest;
+    QTimer progressTimer;
+    progressTimer.setSingleShot(true);
+    progressTimer.setInterval(kAddBatchInterval);
+    connect(&progressTimer, &QTimer::timeout, &guard, [&progress, &latest] {
         // While folders are scanned the count is not known yet.
-        if (AMax <= 0)
+        if (latest.Max <= 0)
             progress.SetParams(0, 0, QString());
         else
-            progress.SetParams(ACurrent + 1, AMax,
-                               Format(Text(TMiscText::FileOfFiles), {qMin(ACurrent + 1, AMax), AMax}));
-        progress.SetFilename(AFile);
+            progress.SetParams(
+                latest.Current + 1, latest.Max,
+                Format(Text(TMiscText::FileOfFiles), {qMin(latest.Current + 1, latest.Max), latest.Max}));
+        progress.SetFilename(latest.File);
     });
+    connect(&AJob, &TAddFilesJob::Progress, &guard,
+            [&progressTimer, &latest](int ACurrent, int AMax, const QString &AFile) {
+                latest = {ACurrent, AMax, AFile};
+                if (!progressTimer.isActive())
+                    progressTimer.start();
+            });
     QTimer showTimer;
     showTimer.setSingleShot(true);
     connect(&showTimer, &QTimer::timeout, &progress, &QWidget::show);
@@ -548,6 +575,8 @@ bool TTavloMainForm::RunAddJob(TAddFilesJob &AJob, int AInsertAfter)
     showTimer.start(400);
     loop.exec();
     showTimer.stop();
+    batchTimer.stop();
+    progressTimer.stop();
     progress.hide();
     qApp->removeEventFilter(this);
     QApplication::restoreOverrideCursor();

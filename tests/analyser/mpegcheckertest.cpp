@@ -1,7 +1,6 @@
 // The checker on lame files, damaged copies and hand-made byte fixtures.
 #include "analysertestutil.h"
 
-#include "analyser/bufferedfilereader.h"
 #include "analyser/mpegcheckerobject.h"
 #include "audiofile/vexaaudiofiletypes.h"
 
@@ -396,31 +395,13 @@ TEST_F(MPEGCheckerTest, BadFilesGetTheirOwnResult)
         << script.toStdString();
 }
 
-TEST_F(MPEGCheckerTest, BufferedReaderGivesTheFileBytes)
+TEST_F(MPEGCheckerTest, BigFileIsCheckedAcrossItsReadBlocks)
 {
-    QByteArray data(700 * 1024, '\0');
-    for (qsizetype i = 0; i < data.size(); ++i)
-        data[i] = char((i * 7919) >> 3);
-    QFile source(write(QStringLiteral("bytes.bin"), data));
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    TBufferedFileReader reader(source);
-    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
-    EXPECT_EQ(reader.size(), data.size());
-    // Reads that cross block borders, seeks back and forth, and reads over the end.
-    const struct {
-        qint64 at, count;
-    } reads[] = {{0, 4}, {262140, 10}, {262139, 1}, {100, 600000}, {524287, 2}, {716796, 8}, {716800, 4}, {5, 4}};
-    for (const auto &r : reads) {
-        ASSERT_TRUE(reader.seek(r.at));
-        EXPECT_EQ(reader.read(r.count), data.mid(r.at, r.count)) << r.at;
-        EXPECT_EQ(reader.pos(), std::min<qint64>(r.at + r.count, data.size()));
-    }
-    EXPECT_TRUE(reader.atEnd() == false);
-    // A big file with a damaged frame is checked the same way through it.
-    QByteArray big = Frames(2000);
-    BreakHeader(big, 1500 * 417);
+    // A damaged frame far beyond the first read block is found at its place.
+    QByteArray big = Frames(4000);
+    BreakHeader(big, 3000 * 417);
     check(write(QStringLiteral("big.mp3"), big));
     ASSERT_EQ(log.errors.size(), 1);
-    EXPECT_EQ(log.errors.first().position, 1500 * 417 + 4);
-    EXPECT_EQ(checker.SyncsRead(), 1999);
+    EXPECT_EQ(log.errors.first().position, 3000 * 417 + 4);
+    EXPECT_EQ(checker.SyncsRead(), 3999);
 }

@@ -132,6 +132,8 @@ TEST_F(CliFormatsTest, MissingEncoderFailsEverySource)
     ASSERT_TRUE(QDir().mkpath(bin + "/Encoders"));
     ASSERT_TRUE(QFile::copy(binDir() + "/nimbal", bin + "/nimbal"));
     ASSERT_TRUE(QFile::link(binDir() + "/Languages", bin + "/Languages"));
+    // The decoders come with the program, in the module beside it.
+    ASSERT_TRUE(QFile::link(binDir() + "/libnimbal_ffmpeg.so", bin + "/libnimbal_ffmpeg.so"));
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(path("empty")));
     const ToolResult r = nimbal(QStringList{"join", "-o", path("none.mp3")} + sources, bin + "/nimbal");

@@ -25,7 +25,7 @@ root="$scratch/root"
 cmake --install "$build" --prefix "$root" >"$scratch/install.log" || { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
 
 # The tree.
-for f in bin/nimbal bin/nimbal-audio-joiner lib/nimbal-audio-joiner/faac \
+for f in bin/nimbal bin/nimbal-audio-joiner lib/nimbal-audio-joiner/faac lib/nimbal-audio-joiner/libnimbal_ffmpeg.so \
          share/nimbal-audio-joiner/Languages/native.xml share/nimbal-audio-joiner/templates/mpega.xsl \
          share/man/man1/nimbal.1.gz share/bash-completion/completions/nimbal \
          share/applications/nimbal-audio-joiner.desktop share/metainfo/example.corvantis.NimbalAudioJoiner.metainfo.xml \
