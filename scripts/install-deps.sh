@@ -11,7 +11,7 @@ packages=(
   libflac-dev libogg-dev libvorbis-dev
   lame flac vorbis-tools musepack-tools wavpack mp3gain vorbisgain
   ffmpeg googletest libgtest-dev
-  python3-mutagen libimage-exiftool-perl cuetools atomicparsley
+  python3-mutagen libimage-exiftool-perl cuetools atomicparsley mp3val
 )
 if [ "${WITH_FUZZ:-0}" = 1 ]; then packages+=(clang-14 libclang-rt-14-dev); fi
 # The keychain tests: a Secret Service in a private D-Bus session.

@@ -17,11 +17,13 @@ int RunInfoCommand(const QStringList &args);
 int RunAnalyseCommand(const QStringList &args);
 int RunTagCommand(const QStringList &args);
 int RunCheckUpdateCommand(const QStringList &args);
+int RunRepairCommand(const QStringList &args);
 
 namespace {
 const CliCommand kCommands[] = {
     {"join",
-     "join -o OUTPUT [-f FORMAT] [-s SECONDS] [--set KEY=VALUE]... [--cue] [--analyse] [--title T] [--artist A] "
+     "join -o OUTPUT [-f FORMAT] [-s SECONDS] [--set KEY=VALUE]... [--copy] [--cue] [--analyse] [--title T] "
+     "[--artist A] "
      "[--album A] [--genre G] [--year N] [--track N] [--comment C] [--capitalize] INPUT...",
      RunJoinCommand},
     {"formats", "formats [--set KEY=VALUE]...", RunFormatsCommand},
@@ -30,6 +32,7 @@ const CliCommand kCommands[] = {
      RunTagCommand},
     {"analyse", "analyse [--json] [--report DIR] FILE|FOLDER...", RunAnalyseCommand},
     {"check-update", "check-update [--set KEY=VALUE]...", RunCheckUpdateCommand},
+    {"repair", "repair FILE -o OUT", RunRepairCommand},
 };
 
 void usage()

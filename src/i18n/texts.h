@@ -83,6 +83,13 @@ enum class TMiscText : int {
     FolderNotRenamed = 919,       // "The folder "%s" could not be renamed to "%s"."
     PasswordForThisSession = 930, // the proxy password without a reachable keychain
     CheckingForUpdates = 931,     // the progress window of the update check
+    CopyJoinOtherRate = 950,      // 950 to 955: why a source cannot be joined without re-encoding
+    CopyJoinMonoSource = 951,
+    CopyJoinStereoSource = 952,
+    CopyJoinNotLayer3 = 953,
+    CopyJoinCannotRead = 954,
+    CopyJoinOfferReencoding = 955, // the question behind those
+    FilesJoinedWithoutReencoding = 956, // "%d files were joined without re-encoding."
 };
 
 // Category "MPEGA" (the analyser).

@@ -65,7 +65,7 @@ void TPlixSummaryForm::SetResultFilename(const QString &AResultFilename)
 }
 
 void TPlixSummaryForm::Populate(int ACount, bool APostAnalysed, bool AAnalysisOK, bool ACueFile,
-                                const QString &ATagProblem)
+                                const QString &ATagProblem, bool ACopiedFrames)
 {
     QFont font(QStringLiteral("Arial"), 14);
     font.setBold(true);
@@ -73,7 +73,8 @@ void TPlixSummaryForm::Populate(int ACount, bool APostAnalysed, bool AAnalysisOK
     QPalette p = FResultLabel->palette();
     p.setColor(QPalette::WindowText, QColor(0xC0, 0xC0, 0xC0)); // silver
     FResultLabel->setPalette(p);
-    FResultLabel->setText(Format(Text(TMiscText::FilesJoined), {ACount}));
+    FResultLabel->setText(
+        Format(Text(ACopiedFrames ? TMiscText::FilesJoinedWithoutReencoding : TMiscText::FilesJoined), {ACount}));
 
     FAnalysisLabel->setVisible(APostAnalysed);
     QPalette a = FAnalysisLabel->palette();
@@ -93,11 +94,11 @@ void TPlixSummaryForm::OpenFolderButtonClick()
 }
 
 void TPlixSummaryForm::ShowSummary(QWidget *AOwner, const QString &AResultFilename, int ACount, bool APostAnalysed,
-                                   bool AAnalysisOK, bool ACueFile, const QString &ATagProblem)
+                                   bool AAnalysisOK, bool ACueFile, const QString &ATagProblem, bool ACopiedFrames)
 {
     TPlixSummaryForm form(AOwner);
     form.SetResultFilename(AResultFilename);
-    form.Populate(ACount, APostAnalysed, AAnalysisOK, ACueFile, ATagProblem);
+    form.Populate(ACount, APostAnalysed, AAnalysisOK, ACueFile, ATagProblem, ACopiedFrames);
     form.CenterOn(AOwner);
     TPlixDialogs::Exec(&form);
 }
