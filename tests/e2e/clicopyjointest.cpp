@@ -29,8 +29,9 @@ QList<Packet> packets(const QString &APath)
     QList<Packet> list;
     // ffprobe prints its packet fields in its own order: size, then pos.
     for (const QByteArray &line : r.out.split('\n')) {
+        // A packet with side data ends its line with a comma.
         const QList<QByteArray> f = line.trimmed().split(',');
-        if (f.size() == 2)
+        if (f.size() >= 2 && !f[0].isEmpty() && !f[1].isEmpty())
             list << Packet{f[1].toLongLong(), f[0].toLongLong()};
     }
     return list;
