@@ -111,12 +111,12 @@ int copyBench(const QString &nimbal, const QStringList &sources, const QTemporar
         nimbal, QStringList{QStringLiteral("join"), QStringLiteral("--copy"), QStringLiteral("-s"), QStringLiteral("0"),
                             QStringLiteral("-o"), out.filePath(QStringLiteral("copy.mp3"))} +
                     sources);
-    const RunStats encode = runMeasured(
-        nimbal, QStringList{QStringLiteral("join"), QStringLiteral("-s"), QStringLiteral("0"), QStringLiteral("--set"),
-                            QStringLiteral("MP3_EncodeInCBR=1"), QStringLiteral("--set"),
-                            QStringLiteral("MP3_CBRPreset=1"), QStringLiteral("-o"),
-                            out.filePath(QStringLiteral("encode.mp3"))} +
-                    sources);
+    const RunStats encode =
+        runMeasured(nimbal, QStringList{QStringLiteral("join"), QStringLiteral("-s"), QStringLiteral("0"),
+                                        QStringLiteral("--set"), QStringLiteral("MP3_EncodeInCBR=1"),
+                                        QStringLiteral("--set"), QStringLiteral("MP3_CBRPreset=1"),
+                                        QStringLiteral("-o"), out.filePath(QStringLiteral("encode.mp3"))} +
+                                sources);
     if (cat.status != 0 || copy.status != 0 || encode.status != 0) {
         std::fprintf(stderr, "a run failed (cat %d, copy %d, re-encoding %d)\n", cat.status, copy.status,
                      encode.status);

@@ -208,8 +208,8 @@ int RunJoinCommand(const QStringList &args)
     CliOut(QStringLiteral("Joined %1 of %2 files into %3%4\n")
                .arg(joined)
                .arg(o.inputs.size())
-               .arg(output, join.LastJoinedWithoutReencoding() ? QStringLiteral(" (joined without re-encoding)")
-                                                               : QString()));
+               .arg(output,
+                    join.LastJoinedWithoutReencoding() ? QStringLiteral(" (joined without re-encoding)") : QString()));
 
     // The follow-up steps in the window's order: tags, CUE sheet, analysis.
     // Without any value there is nothing to write (and nothing to report).

@@ -46,7 +46,8 @@ int RunRepairCommand(const QStringList &args)
     const bool ok = TMPEGRepair::Repair(input, output, report);
     if (!ok)
         return fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(input), report.Problem));
-    CliOut(QStringLiteral("Repaired %1 into %2\n").arg(QDir::toNativeSeparators(input), QDir::toNativeSeparators(output)));
+    CliOut(
+        QStringLiteral("Repaired %1 into %2\n").arg(QDir::toNativeSeparators(input), QDir::toNativeSeparators(output)));
     for (const QString &line : TMPEGRepair::ReportLines(report))
         CliOut(line + QLatin1Char('\n'));
     return ExitOk;

@@ -88,7 +88,7 @@ enum class TMiscText : int {
     CopyJoinStereoSource = 952,
     CopyJoinNotLayer3 = 953,
     CopyJoinCannotRead = 954,
-    CopyJoinOfferReencoding = 955, // the question behind those
+    CopyJoinOfferReencoding = 955,      // the question behind those
     FilesJoinedWithoutReencoding = 956, // "%d files were joined without re-encoding."
 };
 

@@ -57,8 +57,8 @@ QString TFrameCopyThread::CheckSources(const QStringList &AFiles)
 void TFrameCopyThread::run()
 {
     const int count = FFileList.Count();
-    AddToLog(Format(QStringLiteral("Join of %d files into %s without re-encoding"),
-                    {count, FEncodeParams.JoinedFilename}));
+    AddToLog(
+        Format(QStringLiteral("Join of %d files into %s without re-encoding"), {count, FEncodeParams.JoinedFilename}));
     FSourceSeconds = QList<double>(count, 0.0);
     MakeWorkFolder();
     FJoinedFilename = FWorkFolder + TPlixGlobal::GetNewGUID() + QStringLiteral(".mp3");
@@ -96,8 +96,8 @@ void TFrameCopyThread::run()
         TMPEGFrameScanner scanner;
         if (!scanner.OpenFile(source, format)) {
             const bool unreadable = scanner.Problem() == TMPEGFrameScanner::TProblem::CannotOpen;
-            const QString item =
-                unreadable ? QStringLiteral("The file could not be opened.") : QStringLiteral("The file contains no audio.");
+            const QString item = unreadable ? QStringLiteral("The file could not be opened.")
+                                            : QStringLiteral("The file contains no audio.");
             AddError(Format(unreadable ? QStringLiteral("Unable to create source stream. File: %s")
                                        : QStringLiteral("The file contains no audio. File: %s"),
                             {source}),
@@ -132,10 +132,10 @@ void TFrameCopyThread::run()
         if (Terminated())
             break;
         if (writeFailed) {
-            AddError(Format(QStringLiteral("Could not write the joined file. File: %s"),
-                            {FEncodeParams.JoinedFilename}) +
-                         QStringLiteral(" (") + out.errorString() + QLatin1Char(')'),
-                     QStringLiteral("Could not write the joined file"), FEncodeParams.JoinedFilename);
+            AddError(
+                Format(QStringLiteral("Could not write the joined file. File: %s"), {FEncodeParams.JoinedFilename}) +
+                    QStringLiteral(" (") + out.errorString() + QLatin1Char(')'),
+                QStringLiteral("Could not write the joined file"), FEncodeParams.JoinedFilename);
             break;
         }
 
@@ -149,7 +149,8 @@ void TFrameCopyThread::run()
         AddToLog(Format(QStringLiteral("Copied %d frames (%d bytes) from %d to %d"),
                         {stats.Frames, stats.FrameBytes, scanner.AudioStart(), scanner.AudioEnd()}));
         if (stats.VBRHeader)
-            AddToLog(Format(QStringLiteral("Left out the source's %s frame"), {QString::fromLatin1(stats.VBRHeaderID)}));
+            AddToLog(
+                Format(QStringLiteral("Left out the source's %s frame"), {QString::fromLatin1(stats.VBRHeaderID)}));
         if (stats.GarbageBytes > 0)
             AddToLog(Format(QStringLiteral("Skipped %d bytes of garbage in %d places"),
                             {stats.GarbageBytes, stats.GarbageRuns}));
@@ -195,9 +196,9 @@ void TFrameCopyThread::run()
     if (Terminated() || joined == 0 || writeFailed || !writer.Finish(encoderDelay, padding, lameTemplate)) {
         // Stopped, nothing to join or a write error: the user's file stays unwritten.
         if (!Terminated() && joined > 0 && !writeFailed)
-            AddError(Format(QStringLiteral("Could not write the joined file. File: %s"),
-                            {FEncodeParams.JoinedFilename}),
-                     QStringLiteral("Could not write the joined file"), FEncodeParams.JoinedFilename);
+            AddError(
+                Format(QStringLiteral("Could not write the joined file. File: %s"), {FEncodeParams.JoinedFilename}),
+                QStringLiteral("Could not write the joined file"), FEncodeParams.JoinedFilename);
         out.close();
         FJoinedFilename.clear();
         QDir(FWorkFolder).removeRecursively();

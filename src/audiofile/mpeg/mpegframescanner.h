@@ -41,19 +41,19 @@ struct TMPEGAudioFrame {
 };
 
 struct TMPEGScanStats {
-    qint64 GarbageBytes = 0;  // bytes skipped between frames (leading garbage included)
-    int GarbageRuns = 0;      // places where the scanner lost and found the frame sync
-    int ForeignFrames = 0;    // frames of another layer, version, rate or channel count
-    int TruncatedFrames = 0;  // a last frame that the audio range cuts short
-    int Frames = 0;           // audio frames taken
-    qint64 FrameBytes = 0;    // their bytes
-    bool VBRHeader = false;   // the stream's own Xing/Info/VBRI frame was left out
-    QByteArray VBRHeaderID;   // "Xing", "Info" or "VBRI"
+    qint64 GarbageBytes = 0;     // bytes skipped between frames (leading garbage included)
+    int GarbageRuns = 0;         // places where the scanner lost and found the frame sync
+    int ForeignFrames = 0;       // frames of another layer, version, rate or channel count
+    int TruncatedFrames = 0;     // a last frame that the audio range cuts short
+    int Frames = 0;              // audio frames taken
+    qint64 FrameBytes = 0;       // their bytes
+    bool VBRHeader = false;      // the stream's own Xing/Info/VBRI frame was left out
+    QByteArray VBRHeaderID;      // "Xing", "Info" or "VBRI"
     qint32 VBRHeaderFrames = -1; // the frame count it claims (-1 when none)
-    bool LAMETag = false;     // that frame carries a LAME tag
-    int EncoderDelay = -1;    // from the LAME tag, -1 without one
-    int Padding = -1;         // from the LAME tag, -1 without one
-    int FirstMainDataBegin = 0; // bytes the first audio frame takes from before it
+    bool LAMETag = false;        // that frame carries a LAME tag
+    int EncoderDelay = -1;       // from the LAME tag, -1 without one
+    int Padding = -1;            // from the LAME tag, -1 without one
+    int FirstMainDataBegin = 0;  // bytes the first audio frame takes from before it
 };
 
 class TMPEGFrameScanner

@@ -7,7 +7,7 @@
 
 namespace {
 constexpr int kXingFieldsSize = 4 + 4 + 4 + 4 + 100 + 4; // id, flags, frames, bytes, seek table, quality
-constexpr quint32 kXingFlags = 0x0F;                       // all four fields present
+constexpr quint32 kXingFlags = 0x0F;                     // all four fields present
 
 int sideInfoSize(const TMPEGFrameData &AFrame)
 {
@@ -107,8 +107,8 @@ QByteArray TMPEGStreamWriter::HeaderFrame(const TMPEGFrameData &ATemplate, int A
     const qsizetype lameAt = xingAt + kXingFieldsSize;
     const bool hasTemplate = ALAMETemplate.size() == TMPEGFrameScanner::kLAMETagSize;
     const auto templateByte = [&](int AIndex) { return hasTemplate ? quint8(ALAMETemplate.at(AIndex)) : quint8(0); };
-    QByteArray version = hasTemplate && ALAMETemplate.startsWith("LAME") ? ALAMETemplate.left(9)
-                                                                          : QByteArrayLiteral("LAME3.100");
+    QByteArray version =
+        hasTemplate && ALAMETemplate.startsWith("LAME") ? ALAMETemplate.left(9) : QByteArrayLiteral("LAME3.100");
     frame.replace(lameAt, 9, version.constData(), 9);
     // Tag revision 0; the method: constant bitrate, else the first source's.
     const int method = AConstant ? 1 : (templateByte(9) & 0x0F);

@@ -54,9 +54,8 @@ public:
     // The Xing/Info frame (with its LAME tag) for a stream of AFrameOffsets
     // (each frame's offset from the header frame's start) and ATotalBytes bytes.
     static QByteArray HeaderFrame(const TMPEGFrameData &ATemplate, int ABitrateIndex, bool AConstant,
-                                  const std::vector<qint64> &AFrameOffsets, qint64 ATotalBytes,
-                                  int AEncoderDelay, int APadding, quint16 AMusicCRC,
-                                  const QByteArray &ALAMETemplate);
+                                  const std::vector<qint64> &AFrameOffsets, qint64 ATotalBytes, int AEncoderDelay,
+                                  int APadding, quint16 AMusicCRC, const QByteArray &ALAMETemplate);
     // The smallest bitrate index whose frame holds the header frame's fields,
     // AWanted when its frame does.
     static int HeaderBitrateIndex(const TMPEGFrameData &ATemplate, int AWanted);
