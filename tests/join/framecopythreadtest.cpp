@@ -1,10 +1,14 @@
 // The join without re-encoding through the job machinery it shares with the
 // encoder join: boundaries, progress, cancel, and the offer to re-encode.
 #include "join/framecopythread.h"
+#include "core/format.h"
+#include "i18n/orsktranslationengine.h"
+#include "i18n/texts.h"
 #include "join/joincommand.h"
 #include "jointestutil.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
@@ -90,11 +94,13 @@ TEST_F(FrameCopyThreadTest, CancelLeavesTheChosenFileUnwritten)
 TEST_F(FrameCopyThreadTest, ASourceThatDoesNotQualifyIsNamed)
 {
     EXPECT_TRUE(TFrameCopyThread::CheckSources({dir.filePath("a.mp3"), dir.filePath("b.mp3")}).isEmpty());
-    const QString problem = TFrameCopyThread::CheckSources({dir.filePath("a.mp3"), dir.filePath("c48.mp3")});
-    EXPECT_TRUE(problem.contains(QStringLiteral("c48.mp3\" is 48,000 Hz, the first source 44,100 Hz")))
-        << problem.toStdString();
-    EXPECT_TRUE(TFrameCopyThread::CheckSources({dir.filePath("a.mp3"), dir.filePath("1.wav")})
-                    .contains(QStringLiteral("is not MPEG Layer III audio")));
+    // The texts are the language file's (the command-line test reads them whole).
+    const QString other = QDir::toNativeSeparators(dir.filePath("c48.mp3"));
+    EXPECT_EQ(TFrameCopyThread::CheckSources({dir.filePath("a.mp3"), dir.filePath("c48.mp3")}),
+              Format(Text(TMiscText::CopyJoinOtherRate),
+                     {other, Format(QStringLiteral("%.0n"), {48000.0}), Format(QStringLiteral("%.0n"), {44100.0})}));
+    EXPECT_EQ(TFrameCopyThread::CheckSources({dir.filePath("a.mp3"), dir.filePath("1.wav")}),
+              Format(Text(TMiscText::CopyJoinNotLayer3), {QDir::toNativeSeparators(dir.filePath("1.wav"))}));
 }
 
 // In the window the join offers to re-encode instead; "No" joins nothing.
@@ -119,7 +125,9 @@ TEST_F(FrameCopyThreadTest, TheWindowOffersReencodingInstead)
     join.EncoderFolder = binDir() + QStringLiteral("/Encoders/");
     EXPECT_FALSE(join.JoinActionExecute());
     ASSERT_EQ(questions.size(), 1);
-    EXPECT_TRUE(questions[0].contains(QStringLiteral("48,000 Hz")));
+    EXPECT_TRUE(
+        questions[0].startsWith(TFrameCopyThread::CheckSources({dir.filePath("a.mp3"), dir.filePath("c48.mp3")})));
+    EXPECT_TRUE(questions[0].endsWith(Text(TMiscText::CopyJoinOfferReencoding)));
     EXPECT_FALSE(QFile::exists(dir.filePath("r.mp3")));
 
     answer = true;
