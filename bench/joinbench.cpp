@@ -125,7 +125,13 @@ int copyBench(const QString &nimbal, const QStringList &sources, const QTemporar
     std::printf("cat of the files        : %7.2f s\n", cat.seconds);
     std::printf("join without re-encoding: %7.2f s, peak %6ld KiB\n", copy.seconds, copy.peakKiB);
     std::printf("join with re-encoding   : %7.2f s, peak %6ld KiB\n", encode.seconds, encode.peakKiB);
+    // The tool's own start (settings, language file) is the same for every
+    // command; "formats" does nothing else.
+    const RunStats start = runMeasured(nimbal, {QStringLiteral("formats")}, QStringLiteral("/dev/null"));
+    std::printf("nimbal's start alone    : %7.2f s\n", start.seconds);
     std::printf("ratio copy / cat        : %7.2f (within 3 wanted)\n", copy.seconds / cat.seconds);
+    std::printf("ratio copy / cat, start of the tool taken off: %7.2f\n",
+                qMax(0.0, copy.seconds - start.seconds) / cat.seconds);
     std::printf("ratio re-encoding / copy: %7.2f (at least 20 wanted)\n", encode.seconds / copy.seconds);
     return 0;
 }
