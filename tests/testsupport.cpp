@@ -161,6 +161,21 @@ double ffprobeDuration(const QString &path)
     return ok ? d : -1;
 }
 
+QList<ProbedChapter> ffprobeChapters(const QString &path)
+{
+    const ToolResult r =
+        run(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_chapters"),
+                                        QStringLiteral("-of"), QStringLiteral("json"), path});
+    QList<ProbedChapter> chapters;
+    for (const QJsonValue v : QJsonDocument::fromJson(r.out).object().value(QStringLiteral("chapters")).toArray()) {
+        const QJsonObject c = v.toObject();
+        chapters << ProbedChapter{c.value(QStringLiteral("start_time")).toString().toDouble() * 1000,
+                                  c.value(QStringLiteral("end_time")).toString().toDouble() * 1000,
+                                  c.value(QStringLiteral("tags")).toObject().value(QStringLiteral("title")).toString()};
+    }
+    return chapters;
+}
+
 QString ffprobeCodec(const QString &path)
 {
     const ToolResult r =

@@ -45,6 +45,13 @@ bool haveTool(const QString &program);
 QByteArray ffmpegDecode(const QString &path, int rate = 0, int channels = 0);
 // Duration in seconds reported by ffprobe (format duration), or -1.
 double ffprobeDuration(const QString &path);
+// The chapters ffprobe reads: start and end in milliseconds and the title.
+struct ProbedChapter {
+    double start = 0;
+    double end = 0;
+    QString title;
+};
+QList<ProbedChapter> ffprobeChapters(const QString &path);
 // Codec name of the first audio stream reported by ffprobe, or empty.
 QString ffprobeCodec(const QString &path);
 // Makes a file in another format from PCM with ffmpeg (e.g. ".mp3", ".flac", ".ogg").

@@ -119,7 +119,7 @@ int RunAnalyseCommand(const QStringList &args)
         return ExitFailed;
     }
     if (files.isEmpty()) {
-        CliError(QStringLiteral("usage: nimbal analyse [--json] [--report DIR] FILE|FOLDER..."));
+        PrintCliUsage();
         return ExitFailed;
     }
     // A folder stands for its MP3, MP2 and FLAC files and those of its

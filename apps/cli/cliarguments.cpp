@@ -1,6 +1,7 @@
 #include "cliarguments.h"
 
 #include "clicommand.h"
+#include "clihelp.h"
 
 #include "core/fileguards.h"
 #include "core/format.h"
@@ -34,9 +35,31 @@ bool TakeCliValue(const QStringList &AArgs, qsizetype &AIndex, QString &AValue)
     return true;
 }
 
+namespace {
+QString &commandName()
+{
+    static QString name;
+    return name;
+}
+} // namespace
+
+void SetCliCommandName(const QString &AName)
+{
+    commandName() = AName;
+}
+
 QString UnknownCliOption(const QString &AOption)
 {
-    return QStringLiteral("unknown option \"%1\"").arg(AOption);
+    return QStringLiteral("unknown option \"%1\" (\"nimbal %2 --help\" lists the options)").arg(AOption, commandName());
+}
+
+void PrintCliUsage()
+{
+    const CliCommandHelp *help = FindCommandHelp(commandName().toUtf8().constData());
+    if (!help)
+        return;
+    CliError(QStringLiteral("usage: nimbal ") + CliHelp::UsageLine(*help));
+    CliError(QStringLiteral("(\"nimbal %1 --help\" explains the options)").arg(commandName()));
 }
 
 QString CliInputProblem(const QString &AFilename)

@@ -16,8 +16,13 @@ using CliOptionHandler = std::function<QString(const QString &AOption, qsizetype
 QString ParseCliArguments(const QStringList &AArgs, QStringList &AOperands, const CliOptionHandler &AOption);
 // The value after the option at AIndex; false when there is none.
 bool TakeCliValue(const QStringList &AArgs, qsizetype &AIndex, QString &AValue);
-// "unknown option "X"".
+// The command being run ("join"), for the hints of the messages below; set by main.
+void SetCliCommandName(const QString &AName);
+// "unknown option "X" ("nimbal join --help" lists the options)".
 QString UnknownCliOption(const QString &AOption);
+// Writes "usage: nimbal <the command's usage line>" and where its options are
+// explained to standard error.
+void PrintCliUsage();
 
 // Why an input cannot be read, empty when it can: "File not found (NAME)",
 // "Not a regular file (NAME)" for a folder, FIFO or device (reading one may

@@ -1,11 +1,10 @@
 #pragma once
 // One subcommand of the command-line tool. Each lives in its own file pair and
-// is listed in main.cpp.
+// is listed in main.cpp; its usage and options are explained in clihelptable.cpp.
 #include <QStringList>
 
 struct CliCommand {
     const char *name;
-    const char *usage;                   // one line, without the program name
     int (*run)(const QStringList &args); // returns the exit status
 };
 

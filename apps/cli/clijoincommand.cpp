@@ -16,6 +16,7 @@
 #include "join/joincommand.h"
 #include "join/mainlistentry.h"
 #include "join/outputformat.h"
+#include "join/resultchapters.h"
 #include "join/resulttags.h"
 #include "platform/audiolibrary.h"
 
@@ -35,6 +36,7 @@ struct JoinOptions {
     bool analyse = false; // check an MP3 or FLAC result afterwards
     bool cue = false;
     bool copy = false; // MP3 frame copy: join without re-encoding
+    int chapters = -1; // from the settings unless given
     CliTagOptions tags;
     QStringList inputs;
 };
@@ -69,6 +71,8 @@ QString parse(const QStringList &args, JoinOptions &o)
             o.cue = true;
         } else if (a == QLatin1String("--copy")) {
             o.copy = true;
+        } else if (a == QLatin1String("--chapters") || a == QLatin1String("--no-chapters")) {
+            o.chapters = a == QLatin1String("--chapters") ? 1 : 0;
         } else if (a == QLatin1String("--set")) {
             QString setProblem;
             if (!TakeCliValue(args, i, v) || !ApplySetOption(v, &setProblem))
@@ -237,6 +241,26 @@ int RunJoinCommand(const QStringList &args)
         } else {
             CliError(QStringLiteral("Could not write the CUE sheet %1: %2").arg(cueFile, cueProblem));
             complete = false;
+        }
+    }
+    // Chapters after the tags: a tag writer may rebuild the whole tag.
+    const bool chapters = o.chapters >= 0 ? o.chapters == 1 : reg.GetBoolean(QStringLiteral("AS_WriteChapters"));
+    if (chapters) {
+        QList<TChapterSource> sources;
+        for (const TMainListEntry &e : std::as_const(rows))
+            sources << TChapterSource{e.Filename, e.Title};
+        QString chapterProblem;
+        switch (WriteResultChapters(output, sources, added, &chapterProblem)) {
+        case TChapterOutcome::Written:
+            CliOut(QStringLiteral("Chapters written\n"));
+            break;
+        case TChapterOutcome::Failed:
+            complete = false;
+            [[fallthrough]];
+        case TChapterOutcome::NotSupported:
+        case TChapterOutcome::Nothing:
+            CliError(chapterProblem);
+            break;
         }
     }
     if (o.analyse)

@@ -1,5 +1,6 @@
 #include "clisettings.h"
 
+#include "cliarguments.h"
 #include "clicommand.h"
 
 #include "core/orskregistryunit.h"
@@ -53,8 +54,11 @@ bool ApplyOnlySetOptions(const QString &ACommand, const QStringList &AArgs)
         QString problem;
         if (AArgs.at(i) != QLatin1String("--set") || i + 1 >= AArgs.size() ||
             !ApplySetOption(AArgs.at(++i), &problem)) {
-            CliError(QStringLiteral("nimbal %1: ").arg(ACommand) +
-                     (problem.isEmpty() ? QStringLiteral("unexpected argument \"%1\"").arg(AArgs.at(i)) : problem));
+            if (problem.isEmpty())
+                problem = AArgs.at(i).startsWith(QLatin1Char('-'))
+                              ? UnknownCliOption(AArgs.at(i))
+                              : QStringLiteral("unexpected argument \"%1\"").arg(AArgs.at(i));
+            CliError(QStringLiteral("nimbal %1: ").arg(ACommand) + problem);
             return false;
         }
     }

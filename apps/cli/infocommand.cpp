@@ -14,6 +14,7 @@
 #include "audiofile/id3v2/vexaaudiofileid3v2tagclass.h"
 #include "audiofile/id3v2/vexaid3v2attachedpicturefield.h"
 #include "audiofile/id3v2/vexaid3v2commentfield.h"
+#include "audiofile/id3v2/vexaid3v2embeddingfield.h"
 #include "audiofile/id3v2/vexaid3v2pcntfield.h"
 #include "audiofile/id3v2/vexaid3v2popmfield.h"
 #include "audiofile/id3v2/vexaid3v2textfield.h"
@@ -98,6 +99,8 @@ QString id3v2FrameText(const TVexaAbstractTagField *AFrame)
         return Format(QStringLiteral("%s: rating %d"), {QString::fromLatin1(popm->Email()), int(popm->Rating())});
     if (const auto *counter = dynamic_cast<const TVexaID3v2PCNTField *>(AFrame))
         return QString::number(counter->Counter());
+    if (const auto *embedding = dynamic_cast<const TVexaID3v2EmbeddingField *>(AFrame))
+        return embedding->Summary();
     if (const auto *web = dynamic_cast<const TVexaID3v2WebField *>(AFrame))
         return QString::fromLatin1(web->URL());
     if (const auto *raw = dynamic_cast<const TVexaID3v2UndefinedField *>(AFrame))
@@ -432,6 +435,13 @@ void describe(const TVexaAudioFile &AAudio, QJsonObject &AInfo)
     const QJsonObject gain = replayGain(AAudio);
     if (!gain.isEmpty())
         AInfo[QStringLiteral("replayGain")] = gain;
+    QJsonArray chapters;
+    for (const TVexaChapter &chapter : AAudio.Chapters())
+        chapters.append(QJsonObject{{QStringLiteral("start"), chapter.Start},
+                                    {QStringLiteral("end"), chapter.End},
+                                    {QStringLiteral("title"), chapter.Title}});
+    if (!chapters.isEmpty())
+        AInfo[QStringLiteral("chapters")] = chapters;
 }
 
 QString valueText(const QJsonValue &AValue)
@@ -504,6 +514,16 @@ QString describeAsText(const QJsonObject &AInfo)
     const QJsonObject gain = AInfo[QStringLiteral("replayGain")].toObject();
     for (auto it = gain.begin(); it != gain.end(); ++it)
         line(qPrintable(QStringLiteral("Replay ") + it.key()), Format(QStringLiteral("%g"), {it.value().toDouble()}));
+    const QJsonArray chapters = AInfo[QStringLiteral("chapters")].toArray();
+    if (!chapters.isEmpty())
+        line("Chapters", QString::number(chapters.size()));
+    for (const QJsonValue chapter : chapters) {
+        const QJsonObject c = chapter.toObject();
+        text += Format(QStringLiteral("    %s - %s  %s\n"),
+                       {TVexaChapterListHelper::TimeText(c[QStringLiteral("start")].toInteger()),
+                        TVexaChapterListHelper::TimeText(c[QStringLiteral("end")].toInteger()),
+                        c[QStringLiteral("title")].toString()});
+    }
     return text;
 }
 
@@ -561,7 +581,7 @@ int RunInfoCommand(const QStringList &args)
         return ExitFailed;
     }
     if (files.isEmpty()) {
-        CliError(QStringLiteral("usage: nimbal info [--details] [--json] FILE..."));
+        PrintCliUsage();
         return ExitFailed;
     }
 

@@ -1,7 +1,10 @@
 // nimbal: the joiner's engine without windows.
+#include "cliarguments.h"
 #include "clicommand.h"
+#include "clihelp.h"
 
 #include "core/fileguards.h"
+#include "core/plixglobal.h"
 #include "i18n/orsktranslationerror.h"
 #include "i18n/plixstartup.h"
 #include "join/encoderpresets.h"
@@ -20,26 +23,32 @@ int RunCheckUpdateCommand(const QStringList &args);
 int RunRepairCommand(const QStringList &args);
 
 namespace {
+// The commands; what they take is explained in clihelptable.cpp.
 const CliCommand kCommands[] = {
-    {"join",
-     "join -o OUTPUT [-f FORMAT] [-s SECONDS] [--set KEY=VALUE]... [--copy] [--cue] [--analyse] [--title T] "
-     "[--artist A] "
-     "[--album A] [--genre G] [--year N] [--track N] [--comment C] [--capitalize] INPUT...",
-     RunJoinCommand},
-    {"formats", "formats [--set KEY=VALUE]...", RunFormatsCommand},
-    {"info", "info [--details] [--json] FILE...", RunInfoCommand},
-    {"tag", "tag [--title T] [--artist A] [--album A] [--genre G] [--year N] [--track N] [--comment C] FILE...",
-     RunTagCommand},
-    {"analyse", "analyse [--json] [--report DIR] FILE|FOLDER...", RunAnalyseCommand},
-    {"check-update", "check-update [--set KEY=VALUE]...", RunCheckUpdateCommand},
-    {"repair", "repair FILE -o OUT", RunRepairCommand},
+    {"join", RunJoinCommand},                // clijoincommand.cpp
+    {"formats", RunFormatsCommand},          // formatscommand.cpp
+    {"info", RunInfoCommand},                // infocommand.cpp
+    {"tag", RunTagCommand},                  // tagcommand.cpp
+    {"analyse", RunAnalyseCommand},          // analysecommand.cpp
+    {"check-update", RunCheckUpdateCommand}, // checkupdatecommand.cpp
+    {"repair", RunRepairCommand},            // repaircommand.cpp
 };
 
-void usage()
+bool isHelpOption(const QString &AArg)
 {
-    CliError(QStringLiteral("usage:"));
-    for (const CliCommand &c : kCommands)
-        CliError(QStringLiteral("  nimbal ") + QString::fromUtf8(c.usage));
+    return AArg == QLatin1String("-h") || AArg == QLatin1String("--help");
+}
+
+// "-h" or "--help" among the options (before "--").
+bool asksForHelp(const QStringList &AArgs)
+{
+    for (const QString &a : AArgs) {
+        if (a == QLatin1String("--"))
+            return false;
+        if (isHelpOption(a))
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -73,9 +82,36 @@ int main(int argc, char **argv)
         }
     }
     QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.isEmpty() || args.first() == QLatin1String("-h") || args.first() == QLatin1String("--help")) {
-        usage();
-        return args.isEmpty() ? ExitFailed : ExitOk;
+    if (args.isEmpty()) {
+        CliError(CliHelp::ToolHelp().chopped(1));
+        return ExitFailed;
+    }
+    if (isHelpOption(args.first())) {
+        CliOut(CliHelp::ToolHelp());
+        return ExitOk;
+    }
+    if (args.first() == QLatin1String("--version")) {
+        CliOut(QStringLiteral("nimbal (Nimbal Audio Joiner) %1\n").arg(TPlixGlobal::GetVersionText()));
+        return ExitOk;
+    }
+    const QString name = args.takeFirst();
+    const CliCommand *command = nullptr;
+    for (const CliCommand &c : kCommands)
+        if (name == QLatin1String(c.name))
+            command = &c;
+    if (!command) {
+        CliError(
+            name.startsWith(QLatin1Char('-'))
+                ? QStringLiteral("nimbal: unknown option \"%1\" (\"nimbal --help\" lists the commands and options)")
+                      .arg(name)
+                : QStringLiteral("nimbal: unknown command \"%1\" (\"nimbal --help\" lists the commands)").arg(name));
+        return ExitFailed;
+    }
+    SetCliCommandName(name);
+    if (asksForHelp(args)) {
+        if (const CliCommandHelp *help = FindCommandHelp(command->name))
+            CliOut(CliHelp::CommandHelp(*help));
+        return ExitOk;
     }
     // The user's settings and language, as the windowed program has them; never saved from here.
     std::unique_ptr<TPlixStartup> startup;
@@ -88,11 +124,5 @@ int main(int argc, char **argv)
     for (const QString &warning : startup->Warnings())
         CliError(QStringLiteral("nimbal: ") + warning);
     LoadEncoderDescriptionTexts();
-    const QString name = args.takeFirst();
-    for (const CliCommand &c : kCommands)
-        if (name == QLatin1String(c.name))
-            return c.run(args);
-    CliError(QStringLiteral("nimbal: unknown command \"%1\"").arg(name));
-    usage();
-    return ExitFailed;
+    return command->run(args);
 }

@@ -37,9 +37,6 @@ QString audioProblem(const QString &AFilename)
 
 int RunTagCommand(const QStringList &args)
 {
-    const QString usage =
-        QStringLiteral("usage: nimbal tag [--title T] [--artist A] [--album A] [--genre G] [--year N] [--track N] "
-                       "[--comment C] [--capitalize] [--cover PICTURE] [--ape] [--lyrics3] [--from SOURCE] FILE...");
     CliTagOptions tags;
     TResultTagExtras extras;
     QStringList files;
@@ -72,11 +69,11 @@ int RunTagCommand(const QStringList &args)
         problem = QStringLiteral("--ape and --lyrics3 cannot be used together");
     if (!problem.isEmpty()) {
         CliError(QStringLiteral("nimbal tag: ") + problem);
-        CliError(usage);
+        PrintCliUsage();
         return ExitFailed;
     }
     if (files.isEmpty()) {
-        CliError(usage);
+        PrintCliUsage();
         return ExitFailed;
     }
     CapitalizeGivenTags(tags);

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <memory>
 
@@ -41,7 +42,19 @@ TVexaDialogResult askUser(const QString &AText, bool AAsk)
 int main(int argc, char **argv)
 {
     TPlixApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("nimbal-audio-joiner"));
     TTavloStyle::Apply(app);
+    // A signal that asks the program to end is handled from the start: before
+    // the window exists it closes what is open (a start-up error box).
+    TTavloMainForm *mainForm = nullptr;
+    TerminationSignals::Watch([&mainForm](int ASignal) {
+        if (mainForm) {
+            mainForm->QuitWithoutAsking(TerminationSignals::ExitStatusFor(ASignal));
+        } else {
+            QApplication::closeAllWindows();
+            QCoreApplication::exit(TerminationSignals::ExitStatusFor(ASignal));
+        }
+    });
     std::unique_ptr<TPlixStartup> startup;
     try {
         startup = std::make_unique<TPlixStartup>(TPlixStartup::TSettingsMode::smReadWrite);
@@ -57,10 +70,14 @@ int main(int argc, char **argv)
     int result = 0;
     {
         TTavloMainForm form;
+        mainForm = &form;
         form.show();
-        TerminationSignals::Watch(
-            [&form](int ASignal) { form.QuitWithoutAsking(TerminationSignals::ExitStatusFor(ASignal)); });
+        // Files and folders given on the command line (or by the desktop's "Open With").
+        const QStringList paths = QCoreApplication::arguments().mid(1);
+        if (!paths.isEmpty())
+            QTimer::singleShot(0, &form, [&form, paths] { form.AddArguments(paths); });
         result = app.exec();
+        mainForm = nullptr;
     }
     // Options.dat is written when the start-up is undone.
     startup.reset();

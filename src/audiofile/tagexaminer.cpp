@@ -14,6 +14,7 @@
 #include "id3v2/vexaaudiofileid3v2tagclass.h"
 #include "id3v2/vexaid3v2attachedpicturefield.h"
 #include "id3v2/vexaid3v2commentfield.h"
+#include "id3v2/vexaid3v2embeddingfield.h"
 #include "id3v2/vexaid3v2pcntfield.h"
 #include "id3v2/vexaid3v2popmfield.h"
 #include "id3v2/vexaid3v2textfield.h"
@@ -155,6 +156,8 @@ TRows ID3v2Rows(const TVexaAudioFileID3v2TagClass &ATag)
             rows.append({id, BinaryBytes(raw->GetFrameSize()), {}});
         } else if (const auto *user = dynamic_cast<const TVexaID3v2TXXXWXXXField *>(field)) {
             rows.append({WithDescription(id, user->Description()), user->Content(), {}});
+        } else if (const auto *embedding = dynamic_cast<const TVexaID3v2EmbeddingField *>(field)) {
+            rows.append({id, embedding->Summary(), {}});
         } else if (const auto *comment = dynamic_cast<const TVexaID3v2CommentField *>(field)) {
             rows.append({WithDescription(id, comment->Description()), comment->Content(),
                          PropFormat(TPropText::Language, {QString::fromLatin1(comment->Language())})});

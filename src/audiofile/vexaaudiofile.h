@@ -6,6 +6,7 @@
 // table (TVexaTagPropertyTable).
 #include "vexaabstractfile.h"
 #include "vexaaudiofiletypes.h"
+#include "vexachapterlist.h"
 #include "vexatagpropertytable.h"
 #include "vexatagset.h"
 #include "vexatagvaluechooser.h"
@@ -454,6 +455,19 @@ public:
     static qint32 SnapRating(qint32 ARating);
     // The candidates of the value choice for this file.
     TVexaTagValueChooser Chooser() const;
+
+    // --- chapters -------------------------------------------------------------
+    // Whether the library keeps chapters in files of the type: ID3v2 CHAP and
+    // CTOC frames in MPEG files, CHAPTERnnn comments in FLAC and Ogg Vorbis
+    // files, a chapter track and a "chpl" atom in MP4 files, markers in WMA files.
+    static bool TypeTakesChapters(TVexaAudioFileFileTypes AType);
+    // The chapters of the loaded file, cleaned (TVexaChapterListHelper::Cleaned);
+    // none for a type without them. MP4 and WMA files are read again for them.
+    TVexaChapterList Chapters() const;
+    // Replaces the chapters of AFilename by AChapters (an empty list removes
+    // them); its tags and audio stay. Throws EVexaAudioFile when the type takes
+    // no chapters or writing fails; the file is then unchanged.
+    static void WriteChapters(const QString &AFilename, const TVexaChapterList &AChapters);
 
 private:
     // Room a rewrite wants beyond what it writes.

@@ -133,6 +133,7 @@ TOrskRegistryUnit::TOrskRegistryUnit()
     b("FLAC_UseFLACGain", false);
     i("InsertSilenceSeconds", 0);
     b("GenerateCueFile", true);
+    b("AS_WriteChapters", true);
     b("WarnMixedFileModes", true);
     i("TavloRightSidebarWidth", 236);
     b("CapitalizeWords", true);

@@ -257,6 +257,19 @@ QString TPlixGlobal::GetProgramPath()
     return withSlash(dir);
 }
 
+QString TPlixGlobal::GetProgramFolder(const QString &ABeside, const QString &AInstalled)
+{
+    const QString beside = GetProgramPath() + ABeside;
+    if (QFileInfo(beside).isDir())
+        return withSlash(beside);
+    return withSlash(QDir::cleanPath(GetProgramPath() + AInstalled));
+}
+
+QString TPlixGlobal::GetDataFolder(const QString &AName)
+{
+    return GetProgramFolder(AName, QStringLiteral(NIMBAL_DATA_FROM_BIN "/") + AName);
+}
+
 QString TPlixGlobal::GetUserBasePath(bool ARootOnly)
 {
     const QString root = userDataHome() + kVendorFolder;
@@ -279,7 +292,7 @@ QString TPlixGlobal::GetCommonBasePath()
         if (QFileInfo(candidate).isDir())
             return candidate;
     }
-    return GetProgramPath() + QStringLiteral("share/");
+    return GetProgramFolder(QStringLiteral("share/"), QStringLiteral(NIMBAL_DATA_FROM_BIN "/"));
 }
 
 QString TPlixGlobal::GetLogsFolder()
@@ -345,7 +358,7 @@ int TPlixGlobal::RemoveStaleWorkFiles()
 
 QString TPlixGlobal::GetLanguagePath()
 {
-    return GetProgramPath() + QStringLiteral("Languages/");
+    return GetDataFolder(QStringLiteral("Languages/"));
 }
 
 QString TPlixGlobal::GetTemplatePath()
@@ -356,7 +369,7 @@ QString TPlixGlobal::GetTemplatePath()
 
 QString TPlixGlobal::GetEncoderPaths()
 {
-    return GetProgramPath() + QStringLiteral("Encoders/");
+    return GetProgramFolder(QStringLiteral("Encoders/"), QStringLiteral(NIMBAL_TOOLS_FROM_BIN "/"));
 }
 
 QString TPlixGlobal::ColumnsFilename()

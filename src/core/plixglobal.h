@@ -63,12 +63,20 @@ public:
     // --- folders and files (folders end with "/") ----------------------------
     // Folder of the running program.
     static QString GetProgramPath();
+    // A folder of the program's own: ABeside under the program's folder when
+    // it is there (the build tree), else AInstalled relative to the program's
+    // folder (where an install puts it). Both end with "/".
+    static QString GetProgramFolder(const QString &ABeside, const QString &AInstalled);
+    // A folder of the program's data (AName: "Languages/"): beside the
+    // program, else in the installed data folder ("../share/nimbal-audio-joiner/").
+    static QString GetDataFolder(const QString &AName);
     // XDG data home + "Corvantis Software/" (ARootOnly), else + "Corvantis
     // Software/Nimbal Audio Joiner/"; in the second case the templates are
     // copied first when that folder or its "templates" subfolder is missing.
     static QString GetUserBasePath(bool ARootOnly = false);
     // The shared data: the first system data folder holding "Corvantis
-    // Software/Nimbal Audio Joiner/", else the "share" folder beside the program.
+    // Software/Nimbal Audio Joiner/", else the "share" folder beside the
+    // program, else the installed data folder.
     static QString GetCommonBasePath();
     // User base + "logs/", created when missing.
     static QString GetLogsFolder();
@@ -80,11 +88,13 @@ public:
     // left in the private temporary folder; live runs are left alone. Returns
     // the number of entries removed.
     static int RemoveStaleWorkFiles();
-    // Program folder + "Languages/".
+    // The language files: program folder + "Languages/", else the installed
+    // data folder's "Languages/".
     static QString GetLanguagePath();
     // User base + "templates/".
     static QString GetTemplatePath();
-    // Program folder + "Encoders/": the encoders and gain tools.
+    // The encoders and gain tools: program folder + "Encoders/", else the
+    // installed tool folder ("../lib/nimbal-audio-joiner/").
     static QString GetEncoderPaths();
     // User base + "columns.dat" / "Options.dat".
     static QString ColumnsFilename();

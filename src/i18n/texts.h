@@ -83,6 +83,8 @@ enum class TMiscText : int {
     FolderNotRenamed = 919,       // "The folder "%s" could not be renamed to "%s"."
     PasswordForThisSession = 930, // the proxy password without a reachable keychain
     CheckingForUpdates = 931,     // the progress window of the update check
+    ChaptersWritten = 940,        // the summary's line for chapters inside the joined file
+    ChaptersNotWritten = 941,     // "Chapters not written: %s"
     CopyJoinOtherRate = 950,      // 950 to 955: why a source cannot be joined without re-encoding
     CopyJoinMonoSource = 951,
     CopyJoinStereoSource = 952,

@@ -33,6 +33,10 @@ TPlixSummaryForm::TPlixSummaryForm(QWidget *AParent) : TPlixBaseForm(AParent, QS
     FAnalysisLabel->setWordWrap(true);
     FCueLabel = new QLabel(this);
     FCueLabel->setObjectName(QStringLiteral("CueLabel"));
+    FChaptersLabel = new QLabel(this);
+    FChaptersLabel->setObjectName(QStringLiteral("ChaptersLabel"));
+    FChaptersLabel->setWordWrap(true);
+    FChaptersLabel->setTextFormat(Qt::PlainText);
     FTagsLabel = new QLabel(this);
     FTagsLabel->setObjectName(QStringLiteral("TagsLabel"));
     FTagsLabel->setWordWrap(true);
@@ -47,6 +51,7 @@ TPlixSummaryForm::TPlixSummaryForm(QWidget *AParent) : TPlixBaseForm(AParent, QS
     Body()->addSpacing(6);
     Body()->addWidget(FAnalysisLabel);
     Body()->addWidget(FCueLabel);
+    Body()->addWidget(FChaptersLabel);
     Body()->addWidget(FTagsLabel);
     Body()->addStretch(1);
 
@@ -65,14 +70,11 @@ void TPlixSummaryForm::SetResultFilename(const QString &AResultFilename)
 }
 
 void TPlixSummaryForm::Populate(int ACount, bool APostAnalysed, bool AAnalysisOK, bool ACueFile,
-                                const QString &ATagProblem, bool ACopiedFrames)
+                                const QString &ATagProblem, const QString &AChapters, bool ACopiedFrames)
 {
     QFont font(QStringLiteral("Arial"), 14);
     font.setBold(true);
     FResultLabel->setFont(font);
-    QPalette p = FResultLabel->palette();
-    p.setColor(QPalette::WindowText, QColor(0xC0, 0xC0, 0xC0)); // silver
-    FResultLabel->setPalette(p);
     FResultLabel->setText(
         Format(Text(ACopiedFrames ? TMiscText::FilesJoinedWithoutReencoding : TMiscText::FilesJoined), {ACount}));
 
@@ -84,6 +86,8 @@ void TPlixSummaryForm::Populate(int ACount, bool APostAnalysed, bool AAnalysisOK
     // Hidden labels take no room, so without the analysis line the CUE line
     // moves up to its place.
     FCueLabel->setVisible(ACueFile);
+    FChaptersLabel->setVisible(!AChapters.isEmpty());
+    FChaptersLabel->setText(AChapters);
     FTagsLabel->setVisible(!ATagProblem.isEmpty());
     FTagsLabel->setText(Text(TMiscText::TagsNotWritten) + QLatin1Char('\n') + ATagProblem);
 }
@@ -94,11 +98,12 @@ void TPlixSummaryForm::OpenFolderButtonClick()
 }
 
 void TPlixSummaryForm::ShowSummary(QWidget *AOwner, const QString &AResultFilename, int ACount, bool APostAnalysed,
-                                   bool AAnalysisOK, bool ACueFile, const QString &ATagProblem, bool ACopiedFrames)
+                                   bool AAnalysisOK, bool ACueFile, const QString &ATagProblem,
+                                   const QString &AChapters, bool ACopiedFrames)
 {
     TPlixSummaryForm form(AOwner);
     form.SetResultFilename(AResultFilename);
-    form.Populate(ACount, APostAnalysed, AAnalysisOK, ACueFile, ATagProblem, ACopiedFrames);
+    form.Populate(ACount, APostAnalysed, AAnalysisOK, ACueFile, ATagProblem, AChapters, ACopiedFrames);
     form.CenterOn(AOwner);
     TPlixDialogs::Exec(&form);
 }

@@ -15,13 +15,16 @@ public:
 
     // Creates the window for a result and shows it modally.
     // ATagProblem: why the tags could not be written (shown in red), or empty.
-    // ACopiedFrames: the files were joined without re-encoding.
+    // AChapters: the line about chapters inside the file (written, or why
+    // not), or empty when none were asked for. ACopiedFrames: the files were
+    // joined without re-encoding.
     static void ShowSummary(QWidget *AOwner, const QString &AResultFilename, int ACount, bool APostAnalysed,
                             bool AAnalysisOK, bool ACueFile, const QString &ATagProblem = QString(),
-                            bool ACopiedFrames = false);
+                            const QString &AChapters = QString(), bool ACopiedFrames = false);
     void SetResultFilename(const QString &AResultFilename);
     void Populate(int ACount, bool APostAnalysed, bool AAnalysisOK, bool ACueFile,
-                  const QString &ATagProblem = QString(), bool ACopiedFrames = false);
+                  const QString &ATagProblem = QString(), const QString &AChapters = QString(),
+                  bool ACopiedFrames = false);
     // Opens the result's folder in the file manager.
     void OpenFolderButtonClick();
 
@@ -29,6 +32,7 @@ public:
     QLineEdit *ResultFileEdit() const { return FResultFileEdit; }
     QLabel *AnalysisLabel() const { return FAnalysisLabel; }
     QLabel *CueLabel() const { return FCueLabel; }
+    QLabel *ChaptersLabel() const { return FChaptersLabel; }
     QLabel *TagsLabel() const { return FTagsLabel; }
     QString ResultFolder() const { return FResultFolder; }
 
@@ -37,6 +41,7 @@ private:
     QLineEdit *FResultFileEdit;
     QLabel *FAnalysisLabel;
     QLabel *FCueLabel;
+    QLabel *FChaptersLabel;
     QLabel *FTagsLabel;
     QPushButton *FOpenFolderButton;
     QPushButton *FCloseButton;

@@ -191,8 +191,8 @@ void TTavloMainForm::CreateActions()
          &T::StopThreadActionExecute},
         {&T::FMinimizeAction, "MinimizeAction", "go-down", QStyle::SP_TitleBarMinButton, QKeySequence(),
          &T::MinimizeActionExecute},
-        {&T::FChangeDestFilenameAction, "ChangeDestFilenameAction", "", QStyle::SP_DirOpenIcon, QKeySequence(),
-         nullptr},
+        {&T::FChangeDestFilenameAction, "ChangeDestFilenameAction", "folder-open", QStyle::SP_DirOpenIcon,
+         QKeySequence(), nullptr},
     };
     for (const Def &d : defs) {
         auto *action = new QAction(this);
@@ -278,6 +278,7 @@ QWidget *TTavloMainForm::CreateListArea()
     FList->setContextMenuPolicy(Qt::CustomContextMenu);
     for (int i = 0; i < TMainListModel::colCount; ++i)
         FList->header()->resizeSection(i, kColumnWidths[i]);
+    StretchFilenameColumn();
     layout->addWidget(FList, 1);
 
     connect(FList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -366,6 +367,9 @@ QWidget *TTavloMainForm::CreateSidePanel()
     FGenerateCueCheckBox->setObjectName(QStringLiteral("GenerateCueCheckBox"));
     // Without a CUE writer the box would promise what cannot happen.
     FGenerateCueCheckBox->setVisible(static_cast<bool>(FHooks.CreateResultCueSheet));
+    FWriteChaptersCheckBox = new QCheckBox(panel);
+    FWriteChaptersCheckBox->setObjectName(QStringLiteral("WriteChaptersCheckBox"));
+    FWriteChaptersCheckBox->setVisible(static_cast<bool>(FHooks.WriteResultChapters));
     auto *joinButton = new QPushButton(panel);
     joinButton->setObjectName(QStringLiteral("JoinButton"));
     joinButton->setMinimumHeight(36);
@@ -380,6 +384,7 @@ QWidget *TTavloMainForm::CreateSidePanel()
     output->addWidget(encoderOptionsButton);
     output->addWidget(FPostAnalyseCheckBox);
     output->addWidget(FGenerateCueCheckBox);
+    output->addWidget(FWriteChaptersCheckBox);
     output->addSpacing(4);
     output->addWidget(joinButton);
     layout->addLayout(output);
@@ -391,7 +396,7 @@ QWidget *TTavloMainForm::CreateSidePanel()
     layout->addWidget(FTagPanel);
     layout->addStretch(1);
     // Check boxes may not shrink below their text.
-    for (QCheckBox *box : {FPostAnalyseCheckBox, FGenerateCueCheckBox})
+    for (QCheckBox *box : {FPostAnalyseCheckBox, FGenerateCueCheckBox, FWriteChaptersCheckBox})
         box->setSizePolicy(QSizePolicy::Minimum, box->sizePolicy().verticalPolicy());
     scroll->setWidget(panel);
     panel->installEventFilter(scroll);
@@ -468,6 +473,21 @@ bool TTavloMainForm::AddItems(const QStringList &AItems, bool ADropRules, int AI
         return true;
     TAddFilesJob job(AItems, ADropRules, AllAudioFilesFilter());
     return RunAddJob(job, AInsertAfter);
+}
+
+bool TTavloMainForm::AddArguments(const QStringList &APaths)
+{
+    QStringList items;
+    for (const QString &path : APaths) {
+        const QFileInfo info(path);
+        // A name that is not there (a typing error) is left out, not an error that stops the rest.
+        if (info.exists())
+            items << info.absoluteFilePath();
+        else
+            TTavloLog::WriteLogEvent(Format(QStringLiteral("Not found, not added: %s"), {path}),
+                                     TLogEventLevel::lelWarning);
+    }
+    return AddItems(items, true);
 }
 
 bool TTavloMainForm::AddFolders(const QList<TScanFolder> &AFolders, const QString &AFilter)
@@ -665,6 +685,8 @@ void TTavloMainForm::EncodeToComboBoxChange()
     // The analysis needs its analyser; the box's state counts while it is hidden.
     FPostAnalyseCheckBox->setVisible((mode == emToMP3 || mode == emToFLAC) && FHooks.AnalyseResultFile);
     FEncoderOptionsAction->setEnabled(mode != emToWAVE);
+    // Formats without chapters that players read keep the box's state, greyed.
+    FWriteChaptersCheckBox->setEnabled(ModeTakesChapters(mode));
     FSettingsDescriptionLabel->setText(GetEncoderSettingsDescription(mode, FEncoderSettings));
 }
 
@@ -690,6 +712,7 @@ void TTavloMainForm::LoadSettings()
     FEncodeToComboBox->setCurrentIndex(ModeAtPosition(position) != emUnknown ? position : 4);
     FPostAnalyseCheckBox->setChecked(r->GetBoolean(QStringLiteral("PostAnalyse")));
     FGenerateCueCheckBox->setChecked(r->GetBoolean(QStringLiteral("GenerateCueFile")));
+    FWriteChaptersCheckBox->setChecked(r->GetBoolean(QStringLiteral("AS_WriteChapters")));
     FTagPanel->SetCapitalizeWords(r->GetBoolean(QStringLiteral("CapitalizeWords")));
     const int width = r->GetInteger(QStringLiteral("TavloRightSidebarWidth"), 236);
     FSplitter->setSizes({qMax(200, 980 - width), qMax(200, width)});
@@ -707,6 +730,7 @@ void TTavloMainForm::SaveSettings()
     r->SetInteger(QStringLiteral("ActiveEncoderType"), FEncodeToComboBox->currentIndex());
     r->SetBoolean(QStringLiteral("PostAnalyse"), FPostAnalyseCheckBox->isChecked());
     r->SetBoolean(QStringLiteral("GenerateCueFile"), FGenerateCueCheckBox->isChecked());
+    r->SetBoolean(QStringLiteral("AS_WriteChapters"), FWriteChaptersCheckBox->isChecked());
     if (FSplitter->sizes().size() == 2)
         r->SetInteger(QStringLiteral("TavloRightSidebarWidth"), FSplitter->sizes().at(1));
     r->SetBoolean(QStringLiteral("CapitalizeWords"), FTagPanel->CapitalizeWords());
@@ -719,10 +743,22 @@ void TTavloMainForm::LoadColumns()
     QFile file(TPlixGlobal::ColumnsFilename());
     if (file.open(QIODevice::ReadOnly))
         FList->header()->restoreState(file.readAll());
+    // A layout saved by an earlier version may give the free width to another column.
+    StretchFilenameColumn();
     // The saved layout may hold old header texts: translate them again.
     if (const TPlixGlobal *g = PlixGlobal(); g && g->TM())
         g->TM()->TranslateColumnsByName(this, objectName());
     FModel->SetSortColumn(-1);
+}
+
+void TTavloMainForm::StretchFilenameColumn()
+{
+    // The file name takes the width the other columns leave; they keep theirs.
+    QHeaderView *header = FList->header();
+    header->setStretchLastSection(false);
+    for (int i = 0; i < TMainListModel::colCount; ++i)
+        header->setSectionResizeMode(i, i == TMainListModel::colFilename ? QHeaderView::Stretch
+                                                                         : QHeaderView::Interactive);
 }
 
 void TTavloMainForm::SaveColumns()
@@ -852,6 +888,17 @@ bool TTavloMainForm::CreateResultCueSheet(const QString &AResultFilename)
                                        r ? r->GetInteger(QStringLiteral("InsertSilenceSeconds"), 0) : 0);
 }
 
+QString TTavloMainForm::WriteResultChapters(const QString &AResultFilename)
+{
+    if (!FHooks.WriteResultChapters || !FWriteChaptersCheckBox->isChecked() || !FWriteChaptersCheckBox->isEnabled())
+        return {};
+    QString message;
+    if (FHooks.WriteResultChapters(AResultFilename, FModel->Entries(), FJoin->LastSourceSeconds(), &message) ==
+        TChapterOutcome::Written)
+        return Text(TMiscText::ChaptersWritten);
+    return message;
+}
+
 int TTavloMainForm::AnalyseResultFile(const QString &AResultFilename)
 {
     if (!FPostAnalyseCheckBox->isChecked())
@@ -871,8 +918,11 @@ void TTavloMainForm::RunFollowUpSteps(const QString &AResultFilename)
     bool cue = false;
     int analysis = -1;
     QString tagProblem;
+    QString chapters;
     if (written) {
         tagProblem = WriteResultTags(AResultFilename);
+        // After the tags: writing them may rebuild the whole tag.
+        chapters = WriteResultChapters(AResultFilename);
         cue = CreateResultCueSheet(AResultFilename);
         analysis = AnalyseResultFile(AResultFilename);
     }
@@ -894,7 +944,7 @@ void TTavloMainForm::RunFollowUpSteps(const QString &AResultFilename)
     for (const TEncoderErrorItem &item : FJoin->LastErrorItems())
         joined.remove(item.Filename);
     TPlixSummaryForm::ShowSummary(this, AResultFilename, static_cast<int>(joined.size()), analysis >= 0, analysis == 0,
-                                  cue, tagProblem, FJoin->LastJoinedWithoutReencoding());
+                                  cue, tagProblem, chapters, FJoin->LastJoinedWithoutReencoding());
     emit JoinFollowUpDone();
 }
 

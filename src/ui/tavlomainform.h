@@ -49,6 +49,10 @@ public:
     // Appends the files of the folders chosen in the "Add Folders" dialog
     // that AFilter matches, the same way.
     bool AddFolders(const QList<TScanFolder> &AFolders, const QString &AFilter);
+    // The files and folders named on the command line (relative to the
+    // working folder), added as if dropped on the list; names that do not
+    // exist are left out with a log line.
+    bool AddArguments(const QStringList &APaths);
     QString HeaderLineText() const;
 
     // The program is asked to end (a termination signal): a running join is
@@ -112,15 +116,19 @@ private:
     void UpdateActions();
     void UpdateHeaderLine();
     void LoadColumns();
+    void StretchFilenameColumn();
     void SaveColumns();
     void OnProgressChanged(const JoinProgressView &AView);
     void OnProgressClosed();
-    // The steps after a join that was not cancelled (Part of "Join files...").
+    // The steps after a join that was not cancelled (the end of "Join files...").
     void RunFollowUpSteps(const QString &AResultFilename);
     // Writes the panel's tags into the result; why they could not be written
     // when that is worth telling the user, else empty.
     QString WriteResultTags(const QString &AResultFilename);
     bool CreateResultCueSheet(const QString &AResultFilename);
+    // The summary's line about chapters: written, why not, or empty when
+    // none were asked for.
+    QString WriteResultChapters(const QString &AResultFilename);
     // -1: not analysed; 0: good; 1: not good.
     int AnalyseResultFile(const QString &AResultFilename);
     QString AllAudioFilesFilter() const;
@@ -139,6 +147,7 @@ private:
     QLabel *FSettingsDescriptionLabel = nullptr;
     QCheckBox *FPostAnalyseCheckBox = nullptr;
     QCheckBox *FGenerateCueCheckBox = nullptr;
+    QCheckBox *FWriteChaptersCheckBox = nullptr;
     TTagPanel *FTagPanel = nullptr;
 
     // The actions, made by CreateActions; their object names are the ones

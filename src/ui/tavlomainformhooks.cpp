@@ -92,6 +92,13 @@ TTavloMainFormHooks DefaultMainFormHooks()
         return CreateResultCueSheet(AResultFilename, rows, AAddedSeconds, ATags.Artist, ATags.Title, ATags.Genre,
                                     ATags.Year, ASilenceSeconds);
     };
+    hooks.WriteResultChapters = [](const QString &AResultFilename, const QList<TMainListEntry> &ARows,
+                                   const QList<double> &AAddedSeconds, QString *AMessage) {
+        QList<TChapterSource> sources;
+        for (const TMainListEntry &e : ARows)
+            sources << TChapterSource{e.Filename, e.Title};
+        return WriteResultChapters(AResultFilename, sources, AAddedSeconds, AMessage);
+    };
     hooks.AnalyseResultFile = AnalyseWithProgress;
     hooks.EncoderSettings = EditEncoderSettings;
     hooks.AddFolder = TAddFolderForm::AddFolder;

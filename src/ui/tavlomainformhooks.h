@@ -6,6 +6,7 @@
 #include "core/recursivescan.h"
 #include "join/encodeparams.h"
 #include "join/mainlistentry.h"
+#include "join/resultchapters.h"
 #include "join/tavlohelper.h"
 
 #include <QList>
@@ -29,6 +30,11 @@ struct TTavloMainFormHooks {
     std::function<bool(const QString &AResultFilename, const QList<TMainListEntry> &ARows,
                        const QList<double> &AAddedSeconds, const TResultTagValues &ATags, int ASilenceSeconds)>
         CreateResultCueSheet;
+    // Writes a chapter per joined row into the joined file; what came of it,
+    // with the reason in AMessage when they were not written.
+    std::function<TChapterOutcome(const QString &AResultFilename, const QList<TMainListEntry> &ARows,
+                                  const QList<double> &AAddedSeconds, QString *AMessage)>
+        WriteResultChapters;
     // The silent analysis of the joined file: the first entry of its pass/fail
     // list (0 good, 1 not good), or -1 when the file was not analysed.
     std::function<int(QWidget *AOwner, const QString &AResultFilename)> AnalyseResultFile;

@@ -1,6 +1,7 @@
 #include "tavlostyle.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
 #include <QPainter>
@@ -29,6 +30,7 @@ void TTavloStyle::Apply(QApplication &AApp)
     p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x9A, 0xA3, 0xAE));
     p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x9A, 0xA3, 0xAE));
     AApp.setPalette(p);
+    AApp.setWindowIcon(AppIcon());
 }
 
 QColor TTavloStyle::WindowColor()
@@ -91,7 +93,21 @@ QIcon TTavloStyle::Icon(const char *AThemeName, QStyle::StandardPixmap AFallback
     const QString name = QString::fromLatin1(AThemeName);
     if (QIcon::hasThemeIcon(name))
         return QIcon::fromTheme(name);
+    const QString own = OwnIconFile(name);
+    if (QFileInfo::exists(own))
+        return QIcon(own);
     return QApplication::style()->standardIcon(AFallback);
+}
+
+QString TTavloStyle::OwnIconFile(const QString &AThemeName)
+{
+    return QStringLiteral(":/icons/") + AThemeName + QStringLiteral(".svg");
+}
+
+QIcon TTavloStyle::AppIcon()
+{
+    return QIcon::fromTheme(QStringLiteral("nimbal-audio-joiner"),
+                            QIcon(OwnIconFile(QStringLiteral("nimbal-audio-joiner"))));
 }
 
 QIcon TTavloStyle::AudioTypeIcon(const QString &AExtension)

@@ -1,10 +1,11 @@
 // libFuzzer target: arbitrary bytes loaded through the audio file facade under
 // every file type, fully and quickly; and the same bytes through the ID3v2
 // reader, the APEv2 and Lyrics3v2 readers (from the end), the Vorbis comment
-// packet, FLAC picture and MP4 meta atom readers alone; and the FLAC, Ogg, MP4
-// WMA and WAV writers on the file, which either refuse it unchanged or keep its
-// audio. The input's last byte picks the file type (the extension) and is not
-// part of the file, so the file's own bytes, an MP3's leading "ID3" or frame
+// packet, FLAC picture and MP4 meta atom readers alone; and the FLAC, Ogg,
+// MP4 (tags and chapters), WMA and WAV writers on the file, which either
+// refuse it unchanged or keep its audio; the chapters of every loaded file
+// are read. The input's last byte picks the file type (the extension) and is
+// not part of the file, so the file's own bytes, an MP3's leading "ID3" or frame
 // sync included, reach the reader of any type; a seed is a real file with its
 // type's selector byte appended (scripts/fuzz-smoke.sh makes them). A file
 // that begins with the magic of a container (an ASF header object, "fLaC",
@@ -19,6 +20,7 @@
 #include "audiofile/id3v2/vexaaudiofileid3v2tagclass.h"
 #include "audiofile/lyrics3/vexalyrics3v2tag.h"
 #include "audiofile/mp4/m4aatom.h"
+#include "audiofile/mp4/m4achapters.h"
 #include "audiofile/mp4/m4afile.h"
 #include "audiofile/mp4/m4astcoatom.h"
 #include "audiofile/mp4/m4atag.h"
@@ -37,6 +39,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -234,6 +237,40 @@ void fuzzM4AWriter(const QString &APath)
         std::abort();
 }
 
+// The MP4 chapter writer on the file: it refuses it (the bytes unchanged), or
+// every chunk of the tracks still points at the same bytes, with and without
+// our chapters.
+void fuzzM4AChapters(const QString &APath)
+{
+    QFile before(APath);
+    const QByteArray bytes = before.open(QIODevice::ReadOnly) ? before.readAll() : QByteArray();
+    before.close();
+    const auto sorted = [](QList<QByteArray> AChunks) {
+        std::sort(AChunks.begin(), AChunks.end());
+        return AChunks;
+    };
+    QList<QByteArray> chunks;
+    bool cleared = false;
+    try {
+        // Without chapters first: those the file had go.
+        TM4AChapters::Write(APath, {});
+        cleared = true;
+        chunks = sorted(chunkBytes(APath));
+        TM4AChapters::Write(APath, {{0, 500, QStringLiteral("One")}, {500, 1000, QStringLiteral("Two")}});
+    } catch (const EVexaAudioFile &) {
+        QFile after(APath);
+        if (!cleared && (!after.open(QIODevice::ReadOnly) || after.readAll() != bytes))
+            std::abort();
+        return;
+    }
+    const QList<QByteArray> withChapters = sorted(chunkBytes(APath));
+    if (!std::includes(withChapters.begin(), withChapters.end(), chunks.begin(), chunks.end()))
+        std::abort();
+    TM4AChapters::Write(APath, {});
+    if (sorted(chunkBytes(APath)) != chunks)
+        std::abort();
+}
+
 // The WMA writer on the file: it refuses it (the bytes unchanged), or the
 // title reads back and everything behind the old header is still there.
 void fuzzWMAWriter(const QString &APath)
@@ -388,6 +425,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         (void)audio.GetTags();
         (void)audio.PresentTags();
+        (void)audio.Chapters();
         if (!quick)
             fuzzRemaps(audio);
     }
@@ -399,6 +437,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fuzzWriter(path, ext == QLatin1String(".flac"));
     } else if (ext == QLatin1String(".m4a")) {
         fuzzM4AWriter(path);
+        fuzzM4AChapters(path);
     } else if (ext == QLatin1String(".wma")) {
         fuzzWMAWriter(path);
     } else if (ext == QLatin1String(".wav")) {

@@ -75,6 +75,23 @@ QByteArray id3v23Tag()
 // ID3v2.4 whose frames are all unsynchronised (the header's flag and each
 // frame's): 0xFF bytes in a UTF-16 mark, in 8-bit texts, at the end of a frame,
 // behind a data length indicator and in a picture.
+// An ID3v2.4 tag with a table of contents and two chapters, each titled by a sub-frame.
+QByteArray chaptersTag()
+{
+    const auto be32 = [](quint32 v) {
+        const char bytes[4] = {char(v >> 24), char((v >> 16) & 0xFF), char((v >> 8) & 0xFF), char(v & 0xFF)};
+        return QByteArray(bytes, 4);
+    };
+    const auto title = [](const QByteArray &AText) { return id3v2Frame("TIT2", '\3' + AText, 4); };
+    const auto chapter = [&](const QByteArray &AID, quint32 AStart, quint32 AEnd, const QByteArray &ATitle) {
+        return id3v2Frame(
+            "CHAP", AID + '\0' + be32(AStart) + be32(AEnd) + be32(0xFFFFFFFF) + be32(0xFFFFFFFF) + title(ATitle), 4);
+    };
+    const QByteArray table = id3v2Frame("CTOC", QByteArray("toc\0\3\2ch0\0ch1\0", 14) + title("Contents"), 4);
+    return id3v2TagOf(4, title("Chapter sample") + table + chapter("ch0", 0, 250, "First half") +
+                             chapter("ch1", 250, 500, "Second half"));
+}
+
 QByteArray id3v24UnsynchronisedTag()
 {
     const auto unsynchronised = [](const QByteArray &id, const QByteArray &data) {
@@ -133,6 +150,6 @@ int main(int argc, char **argv)
                     write(folder, "vbr-xing.mp3", id3v2Tag(256, "VBR sample") + vbr) &&
                     // Cut inside the last frame, as a download that broke off.
                     write(folder, "truncated.mp3", id3v2Tag(128, "Truncated sample") + cbr.left(cbr.size() - 100)) &&
-                    write(folder, "tone.flac", flac);
+                    write(folder, "chapters.mp3", chaptersTag() + cbr) && write(folder, "tone.flac", flac);
     return ok ? 0 : 1;
 }

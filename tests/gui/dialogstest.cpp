@@ -20,6 +20,9 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 class DialogsTest : public GuiFixture
@@ -88,6 +91,20 @@ TEST_F(DialogsTest, ChangingTheLanguageClosesTheOptionsWithoutStoringTheirOtherV
     PlixGlobal()->SetNeedsRestart(false);
 }
 
+namespace {
+// The contrast of two colours as the accessibility guidelines define it (1 to 21).
+double contrastRatio(const QColor &A, const QColor &B)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double a = luminance(A);
+    const double b = luminance(B);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+} // namespace
+
 TEST_F(DialogsTest, SummaryLines)
 {
     struct Case {
@@ -101,6 +118,10 @@ TEST_F(DialogsTest, SummaryLines)
         form.Populate(3, c.analysed, c.ok, c.cue);
         form.show();
         EXPECT_EQ(form.ResultLabel()->text(), Format(Misc(36), {3}));
+        // The headline is read at a glance: full contrast with the window.
+        EXPECT_GE(contrastRatio(form.ResultLabel()->palette().color(QPalette::WindowText),
+                                form.ResultLabel()->palette().color(QPalette::Window)),
+                  7.0);
         EXPECT_EQ(form.ResultFolder(), QStringLiteral("/music/out/"));
         EXPECT_EQ(form.AnalysisLabel()->isVisible(), c.analysed);
         EXPECT_EQ(form.CueLabel()->isVisible(), c.cue);

@@ -40,6 +40,7 @@ struct SummarySeen {
     bool cueVisible = false;
     bool tagsVisible = false;
     QString tagsText;
+    QString chaptersText; // empty while the line is hidden
 };
 
 class JoinTest : public GuiFixture
@@ -66,6 +67,8 @@ protected:
                 FSummary.cueVisible = summary->CueLabel()->isVisible();
                 FSummary.tagsVisible = summary->TagsLabel()->isVisible();
                 FSummary.tagsText = summary->TagsLabel()->text();
+                if (summary->ChaptersLabel()->isVisible())
+                    FSummary.chaptersText = summary->ChaptersLabel()->text();
                 return int(QDialog::Accepted);
             }
             if (auto *progress = qobject_cast<TTranscodeProgressForm *>(ADialog)) {
@@ -171,6 +174,11 @@ TEST_F(JoinTest, AJoinToMP3EndsInTheSummaryWithTheTagsCueSheetAndAnalysis)
     EXPECT_TRUE(FSummary.analysisVisible);
     EXPECT_EQ(FSummary.analysisText, Misc(37)); // a file fresh from the encoder passes the check
     EXPECT_FALSE(FSummary.tagsVisible);
+    // A chapter per source, after the tags (which would otherwise replace them).
+    EXPECT_EQ(FSummary.chaptersText, Misc(940));
+    const QList<testsupport::ProbedChapter> chapters = testsupport::ffprobeChapters(FSaveAs);
+    ASSERT_EQ(chapters.size(), 2);
+    EXPECT_NEAR(chapters[1].start, 1000, 1);
     const QByteArray tags = testsupport::mutagenId3View(FSaveAs);
     EXPECT_TRUE(tags.contains("\"TIT2\": \"Both Tones\"")) << tags.constData();
     EXPECT_TRUE(tags.contains("\"TRCK\": \"4\"")) << tags.constData();
@@ -213,6 +221,9 @@ TEST_F(JoinTest, TheSummarySaysWhenTheTagsCouldNotBeWritten)
     FForm->JoinActionExecute();
     ASSERT_TRUE(FSummary.shown);
     EXPECT_FALSE(FSummary.tagsVisible);
+    // Wave keeps no chapters: the box is greyed and the summary claims none.
+    EXPECT_FALSE(FForm->findChild<QCheckBox *>(QStringLiteral("WriteChaptersCheckBox"))->isEnabled());
+    EXPECT_TRUE(FSummary.chaptersText.isEmpty()) << FSummary.chaptersText.toStdString();
 
     FForm->findChild<QLineEdit *>(QStringLiteral("TitleEdit"))->setText(QStringLiteral("Both"));
     FSummary = {};

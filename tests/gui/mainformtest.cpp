@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -359,5 +361,62 @@ TEST_F(MainFormTest, EveryControlOfTheLanguageFileIsFoundByNameAndTranslated)
                 EXPECT_EQ(control->property("toolTip").toString(), p.Value) << name;
             }
         }
+    }
+}
+
+// Files and folders named on the command line land in the list as if
+// dropped: a file as it is, a folder with its audio files, relative names from
+// the working folder; a missing name is left out and the rest still added.
+TEST_F(MainFormTest, CommandLineArgumentsAreAddedLikeADrop)
+{
+    const QString a = MakeWav(QStringLiteral("a.wav"), 0.5);
+    ASSERT_TRUE(QDir().mkpath(Dir() + QStringLiteral("folder")));
+    const QString b = MakeWav(QStringLiteral("folder/b.wav"), 0.5);
+    const QString c = MakeWav(QStringLiteral("folder/c.wav"), 0.5);
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Dir()));
+    EXPECT_TRUE(FForm->AddArguments({QStringLiteral("a.wav"), QStringLiteral("missing.wav"), Dir() + "folder"}));
+    QDir::setCurrent(previous);
+    EXPECT_EQ(Rows(), (QStringList{a, b, c}));
+}
+
+// The file name takes the width the other columns leave.
+TEST_F(MainFormTest, TheFilenameColumnTakesTheFreeWidth)
+{
+    for (const int width : {1500, 1900}) {
+        FForm->resize(width, 700);
+        QCoreApplication::processEvents();
+        const QHeaderView *header = FForm->FileList()->header();
+        int others = 0;
+        for (int i = 0; i < TMainListModel::colCount; ++i) {
+            if (i == TMainListModel::colFilename)
+                continue;
+            EXPECT_LT(header->sectionSize(i), header->sectionSize(TMainListModel::colFilename)) << i;
+            others += header->sectionSize(i);
+        }
+        EXPECT_EQ(header->sectionSize(TMainListModel::colFilename) + others, FForm->FileList()->viewport()->width());
+    }
+}
+
+// Every action has an icon drawn at the size asked for: at 200 % a 24-pixel
+// icon is 48 pixels of picture, not a small bitmap scaled up.
+TEST_F(MainFormTest, TheActionsIconsAreSharpAtTwiceTheSize)
+{
+    const QList<QAction *> actions = FForm->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_GE(actions.size(), 16);
+    for (const QAction *action : actions) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        ASSERT_FALSE(action->icon().isNull());
+        const QPixmap pixmap = action->icon().pixmap(QSize(24, 24), 2.0);
+        EXPECT_EQ(pixmap.size(), QSize(48, 48));
+        EXPECT_EQ(pixmap.devicePixelRatio(), 2.0);
+        // Something is drawn near the edge of the picture, where a scaled-up
+        // 16-pixel bitmap would leave a wide empty margin.
+        const QImage image = pixmap.toImage();
+        int opaque = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x)
+                opaque += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+        EXPECT_GT(opaque, 48 * 48 / 5);
     }
 }

@@ -35,6 +35,7 @@ TEST_F(SettingsTest, WindowSettingsAndTheColumnLayoutSurviveARestart)
         form.findChild<QComboBox *>(QStringLiteral("EncodeToComboBox"))
             ->setCurrentIndex(TTavloMainForm::PositionOfMode(emToOgg));
         form.findChild<QCheckBox *>(QStringLiteral("GenerateCueCheckBox"))->setChecked(false);
+        form.findChild<QCheckBox *>(QStringLiteral("WriteChaptersCheckBox"))->setChecked(false);
         form.EncoderSettings().OggEncodeParams.OggQuality = 7;
         QHeaderView *header = form.FileList()->header();
         header->resizeSection(2, 233);
@@ -64,6 +65,7 @@ TEST_F(SettingsTest, WindowSettingsAndTheColumnLayoutSurviveARestart)
         EXPECT_TRUE(item.match(QString::fromLatin1(lines.at(i))).hasMatch()) << lines.at(i).toStdString();
     EXPECT_TRUE(options.contains("<item name=\"ActiveEncoderType\" type=\"2\">6</item>\r\n"));
     EXPECT_TRUE(options.contains("<item name=\"GenerateCueFile\" type=\"3\">0</item>\r\n"));
+    EXPECT_TRUE(options.contains("<item name=\"AS_WriteChapters\" type=\"3\">0</item>\r\n"));
     EXPECT_TRUE(options.contains("<item name=\"OGG_Quality\" type=\"2\">7</item>\r\n"));
     EXPECT_TRUE(options.contains("<item name=\"TavloMainForm\" type=\"1\">"));
     EXPECT_TRUE(QFile::exists(TPlixGlobal::ColumnsFilename()));
@@ -72,6 +74,7 @@ TEST_F(SettingsTest, WindowSettingsAndTheColumnLayoutSurviveARestart)
     TTavloMainForm again;
     EXPECT_EQ(again.ActiveEncoderMode(), emToOgg);
     EXPECT_FALSE(again.findChild<QCheckBox *>(QStringLiteral("GenerateCueCheckBox"))->isChecked());
+    EXPECT_FALSE(again.findChild<QCheckBox *>(QStringLiteral("WriteChaptersCheckBox"))->isChecked());
     EXPECT_EQ(again.EncoderSettings().OggEncodeParams.OggQuality, 7);
     QHeaderView *header = again.FileList()->header();
     EXPECT_EQ(header->sectionSize(2), 233);

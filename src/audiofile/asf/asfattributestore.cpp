@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -48,11 +49,6 @@ quint16 StoredType(TASFDataType AType)
         if (kFromStored[i] == AType)
             return i;
     return 1;
-}
-
-QByteArray Object(const char *AGuid, const QByteArray &ABody)
-{
-    return GuidBytes(AGuid) + LE64(quint64(kObjectHeaderSize + ABody.size())) + ABody;
 }
 
 } // namespace
@@ -140,7 +136,13 @@ void TASFAttributeStore::ReadHeader(QIODevice &ADevice)
                                      });
     if (!whole)
         SetDamage(QStringLiteral("an object of the header is damaged"));
-    else if (quint32(FObjects.size()) != FDeclaredObjects)
+    else if (quint32(FObjects.size()) != FDeclaredObjects &&
+             quint32(FObjects.size() -
+                     std::count_if(FObjects.cbegin(), FObjects.cend(), [](const TObjectSpan &AObject) {
+                         return AObject.Guid == QLatin1String(kMarkerObject);
+                     })) != FDeclaredObjects)
+        // Some muxers leave the Marker object out of the count; the objects
+        // fill the header all the same, and the count written is right.
         SetDamage(QStringLiteral("the header's object count is wrong"));
 
     // The attributes run in the order of their objects, whatever the order of
@@ -423,6 +425,7 @@ QByteArray TASFAttributeStore::BuildHeader(qint64 ARestSize) const
     QList<QByteArray> objects;
     bool cdPlaced = false, ecdPlaced = false, hePlaced = false;
     qsizetype filePropertiesAt = -1;
+    QStringList placedReplacements;
     for (const TObjectSpan &object : FObjects) {
         if (object.Guid == QLatin1String(kContentDescriptionObject)) {
             if (!cdPlaced && !cd.isEmpty())
@@ -436,12 +439,22 @@ QByteArray TASFAttributeStore::BuildHeader(qint64 ARestSize) const
             if (!hePlaced)
                 objects << he;
             hePlaced = true;
+        } else if (const auto replaced =
+                       std::find_if(FReplacedObjects.cbegin(), FReplacedObjects.cend(),
+                                    [&object](const auto &AReplaced) { return AReplaced.first == object.Guid; });
+                   replaced != FReplacedObjects.cend()) {
+            if (!placedReplacements.contains(object.Guid) && !replaced->second.isEmpty())
+                objects << replaced->second;
+            placedReplacements << object.Guid;
         } else {
             if (object.Guid == QLatin1String(kFilePropertiesObject) && filePropertiesAt < 0)
                 filePropertiesAt = objects.size();
             objects << span(object);
         }
     }
+    for (const auto &replaced : FReplacedObjects)
+        if (!placedReplacements.contains(replaced.first) && !replaced.second.isEmpty())
+            objects << replaced.second;
     if (!hePlaced)
         objects << he;
     if (!cdPlaced && !cd.isEmpty())
@@ -461,6 +474,21 @@ QByteArray TASFAttributeStore::BuildHeader(qint64 ARestSize) const
     for (const QByteArray &object : std::as_const(objects))
         header += object;
     return header;
+}
+
+QByteArray TASFAttributeStore::HeaderObject(const char *AGuid) const
+{
+    for (const TObjectSpan &object : FObjects)
+        if (object.Guid == QLatin1String(AGuid))
+            return FHeader.mid(object.Offset, object.Size);
+    return {};
+}
+
+void TASFAttributeStore::SetHeaderObject(const char *AGuid, const QByteArray &AObject)
+{
+    const QString guid = QString::fromLatin1(AGuid);
+    FReplacedObjects.removeIf([&guid](const auto &AReplaced) { return AReplaced.first == guid; });
+    FReplacedObjects << qMakePair(guid, AObject);
 }
 
 void TASFAttributeStore::Save(const QString &AFilename) const

@@ -13,6 +13,7 @@
 // completely is written.
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -84,6 +85,14 @@ public:
     // Removes every attribute.
     void Clear() { FAttributes.clear(); }
 
+    // The first object of the header (not of its extension) with the GUID
+    // (text form), whole; empty when there is none.
+    QByteArray HeaderObject(const char *AGuid) const;
+    // The objects of the header with the GUID give way to AObject, a whole
+    // object, written where the first of them was, else behind the others;
+    // an empty AObject removes them.
+    void SetHeaderObject(const char *AGuid, const QByteArray &AObject);
+
     // The new header object for the attributes, for a file whose data object
     // and all behind it take ARestSize bytes. Throws EVexaAudioFile when the
     // attributes do not fit into the objects' counts and lengths.
@@ -116,4 +125,6 @@ private:
     QList<TObjectSpan> FExtensionObjects; // the objects of the first Header Extension
     qint64 FFileSize = 0;
     QList<TASFAttribute> FAttributes;
+    // The objects SetHeaderObject replaces, by GUID.
+    QList<QPair<QString, QByteArray>> FReplacedObjects;
 };

@@ -66,6 +66,11 @@ bool ReadHeaderObject(QIODevice &ADevice, qint64 AMaxSize, TASFHeaderFrame &AFra
     return true;
 }
 
+QByteArray Object(const char *AGuid, const QByteArray &ABody)
+{
+    return GuidBytes(AGuid) + LE64(quint64(kObjectHeaderSize + ABody.size())) + ABody;
+}
+
 QString Utf16Text(const QByteArray &ABytes)
 {
     const qsizetype units = ABytes.size() / 2;

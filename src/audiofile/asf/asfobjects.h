@@ -33,6 +33,8 @@ inline constexpr char kHeaderExtensionObject[] = "5FBF03B5-A92E-11CF-8EE3-00C00C
 inline constexpr char kHeaderExtensionReserved[] = "ABD3D211-A9BA-11CF-8EE6-00C00C205365";
 inline constexpr char kMetadataObject[] = "C5F8CBEA-5BAF-4877-8467-AA8C44FA4CCA";
 inline constexpr char kMetadataLibraryObject[] = "44231C94-9498-49D1-A141-1D134E457054";
+inline constexpr char kMarkerObject[] = "F487CD01-A951-11CF-8EE6-00C00C205365";
+inline constexpr char kMarkerReserved[] = "4CFEDB20-75F6-11CF-9C0F-00A0C90349CB";
 
 // Every object begins with its GUID and its size, the 24 header bytes included.
 inline constexpr qint64 kObjectHeaderSize = 24;
@@ -70,6 +72,9 @@ bool ForEachObject(const QByteArray &ABytes, qsizetype AFrom, qsizetype ATo, TVi
 using ::LE16;
 using ::LE32;
 using ::LE64;
+
+// A whole object: the GUID (text form), its size, ABody.
+QByteArray Object(const char *AGuid, const QByteArray &ABody);
 
 // UTF-16LE text up to its first NUL character (a trailing odd byte is dropped).
 QString Utf16Text(const QByteArray &ABytes);

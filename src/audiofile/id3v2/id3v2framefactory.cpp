@@ -3,7 +3,9 @@
 #include "id3v2frameheader.h"
 #include "id3v2taghelper.h"
 #include "vexaid3v2attachedpicturefield.h"
+#include "vexaid3v2chapfield.h"
 #include "vexaid3v2commentfield.h"
+#include "vexaid3v2ctocfield.h"
 #include "vexaid3v2pcntfield.h"
 #include "vexaid3v2popmfield.h"
 #include "vexaid3v2textfield.h"
@@ -37,6 +39,8 @@ TMaker<THeader> makerOf(const QByteArray &AID)
         {"USLT", make<TVexaID3v2USLTField, THeader>},
         {"POPM", make<TVexaID3v2POPMField, THeader>},
         {"PCNT", make<TVexaID3v2PCNTField, THeader>},
+        {"CHAP", make<TVexaID3v2CHAPField, THeader>},
+        {"CTOC", make<TVexaID3v2CTOCField, THeader>},
     };
     for (const auto &row : ownClasses)
         if (AID == row.ID)

@@ -11,6 +11,7 @@
 #include "vexaaudiofileid3v2propertygetter.h"
 #include "vexaid3v2attachedpicturefield.h"
 #include "vexaid3v2commentfield.h"
+#include "vexaid3v2embeddingfield.h"
 #include "vexaid3v2pcntfield.h"
 #include "vexaid3v2popmfield.h"
 #include "vexaid3v2textfield.h"
@@ -311,6 +312,9 @@ void TVexaAudioFileID3v2TagClass::ReadFrameData(TVexaID3v2BaseTagField &AFrame, 
     // A comment compares its length with the tag's.
     if (auto *comment = dynamic_cast<TVexaID3v2CommentField *>(&AFrame))
         comment->SetTagSize(FID3v2Header.SizeOnDisc());
+    // Frames inside chapters and tables have headers of the tag's version.
+    if (auto *embedding = dynamic_cast<TVexaID3v2EmbeddingField *>(&AFrame))
+        embedding->SetSynchsafeSubframes(FMajorVersion == 4);
     AFrame.SetFrameSize(AData.size());
     AFrame.LoadFromData(AData, AUnsynchronised);
 }

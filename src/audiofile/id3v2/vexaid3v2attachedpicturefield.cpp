@@ -189,8 +189,10 @@ QString TVexaID3v2AttachedPictureField::SavePictureToFilename(const QString &APa
     name = TVexaAudioFileHelper::SafeFileNamePart(APrefix) + name;
     return TVexaAudioFileHelper::WriteNewFile(
         TPlixGlobal::GetTempPath(),
-        [&name](int n) { return n == 0 ? name : Format(QStringLiteral("%s (%d)"), {name, n}); }, GetFileExtension(),
-        FData);
+        [&name](int n) {
+            return n == 0 ? name : Format(QStringLiteral("%s (%d)"), {name, n});
+        },
+        GetFileExtension(), FData);
 }
 
 void TVexaID3v2AttachedPictureField::AssignFromAPIC(const TVexaID3v2AttachedPictureField &ASource)

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QMap>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -407,18 +408,44 @@ TM4AFile::TReplacement TM4AFile::PlanMeta(const QByteArray &ANewMeta) const
     return change;
 }
 
-void TM4AFile::WriteReplacement(QFile &ASource, const QString &AFilename, const TReplacement &AChange) const
+qint64 TM4AFile::MovedPosition(const TReplacements &AChanges, qint64 APosition)
+{
+    // Bytes inserted at a position go before the byte that stood there.
+    qint64 moved = APosition;
+    for (const TReplacement &change : AChanges)
+        if (change.End <= APosition)
+            moved += change.Bytes.size() - (change.End - change.Start);
+    return moved;
+}
+
+void TM4AFile::WriteReplacements(QFile &ASource, const QString &AFilename, TReplacements AChanges) const
 {
     const TM4AAtom &moov = *MovieAtom();
     const qint64 base = moov.Offset();
+    std::stable_sort(AChanges.begin(), AChanges.end(), [](const TReplacement &A, const TReplacement &B) {
+        return A.Start != B.Start ? A.Start < B.Start : A.End < B.End;
+    });
+    bool moves = false;
+    for (qsizetype i = 0; i < AChanges.size(); ++i) {
+        const TReplacement &change = AChanges.at(i);
+        const bool inMovie = change.ParentID >= 0;
+        const bool placed = change.Start <= change.End && change.Start >= 0 && change.End <= ASource.size() &&
+                            (i == 0 || AChanges.at(i - 1).End <= change.Start) &&
+                            (inMovie ? change.ParentID < FAtoms.size() && change.Start >= moov.BodyOffset() &&
+                                           change.End <= moov.EndOffset()
+                                     : change.End <= moov.Offset() || change.Start >= moov.EndOffset());
+        if (!placed)
+            rewriteOf(AFilename).FailWrite(QStringLiteral("the changes of the atoms overlap"));
+        moves = moves || change.Bytes.size() != change.End - change.Start;
+    }
+
     if (!ASource.seek(base))
         rewriteOf(AFilename).FailRead(FileGuards::DeviceErrorText(ASource));
     QByteArray movie = ASource.read(qint64(moov.Size()));
     if (movie.size() != qint64(moov.Size()))
         rewriteOf(AFilename).FailRead(FileGuards::DeviceErrorText(ASource));
 
-    const qint64 delta = AChange.Bytes.size() - (AChange.End - AChange.Start);
-    if (delta != 0) {
+    if (moves) {
         // Positions that would not follow the move: those of fragments, and
         // those of sample auxiliary information.
         for (const TM4AAtom &atom : FAtoms) {
@@ -429,34 +456,47 @@ void TM4AFile::WriteReplacement(QFile &ASource, const QString &AFilename, const 
                     QStringLiteral("the positions of sample auxiliary information cannot move"));
         }
 
-        for (const TM4AAtom *atom = &FAtoms.at(AChange.ParentID); atom; atom = ParentAtom(*atom)) {
-            if (atom->SizeToEnd())
-                continue; // still runs to the end of what encloses it
-            const quint64 size = atom->Size() + quint64(delta);
-            const qint64 at = atom->Offset() - base;
-            if (atom->LargeSize()) {
+        // Each atom enclosing changes grows or shrinks by their sum.
+        QMap<int, qint64> growth;
+        for (const TReplacement &change : std::as_const(AChanges)) {
+            if (change.ParentID < 0)
+                continue;
+            for (const TM4AAtom *atom = &FAtoms.at(change.ParentID); atom; atom = ParentAtom(*atom))
+                growth[atom->ID()] += change.Bytes.size() - (change.End - change.Start);
+        }
+        for (auto it = growth.cbegin(); it != growth.cend(); ++it) {
+            const TM4AAtom &atom = FAtoms.at(it.key());
+            if (it.value() == 0 || atom.SizeToEnd())
+                continue; // a size of 0 still runs to the end of what encloses it
+            const quint64 size = atom.Size() + quint64(it.value());
+            const qint64 at = atom.Offset() - base;
+            if (atom.LargeSize()) {
                 movie.replace(at + TM4AAtom::kHeaderSize, 8, be64(size));
             } else {
                 if (size > kMax32)
                     rewriteOf(AFilename).FailWrite(
-                        Format(QStringLiteral("the %s atom would pass 4 GiB"), {QString::fromLatin1(atom->Name())}));
+                        Format(QStringLiteral("the %s atom would pass 4 GiB"), {QString::fromLatin1(atom.Name())}));
                 movie.replace(at, 4, be32(quint32(size)));
             }
         }
 
-        // Every chunk of every track that lies behind the change moves with it.
+        // Every chunk of every track moves with the bytes it points at; the
+        // tables inside replaced ranges go with them.
         for (int i = moov.ID() + 1; i < FAtoms.size() && FAtoms.at(i).Offset() < moov.EndOffset(); ++i) {
             const TM4AAtom &atom = FAtoms.at(i);
-            if (!IsChunkOffsetTable(atom))
+            const bool replaced = std::any_of(AChanges.cbegin(), AChanges.cend(), [&atom](const TReplacement &AChange) {
+                return atom.Offset() >= AChange.Start && atom.EndOffset() <= AChange.End;
+            });
+            if (replaced || !IsChunkOffsetTable(atom))
                 continue;
             TM4ASTCOAtom table;
             const qint64 body = atom.BodyOffset() - base;
             if (!table.LoadBody(atom.Name(), movie.mid(body, atom.BodySize())))
                 rewriteOf(AFilename).FailWrite(QStringLiteral("a chunk offset table is damaged"));
             for (TChunkOffset &chunk : table.ChunkOffsets()) {
-                if (chunk.Offset < quint64(AChange.End))
-                    continue;
-                chunk.Offset += quint64(delta);
+                if (chunk.Offset > quint64(std::numeric_limits<qint64>::max() / 2))
+                    continue; // points nowhere, and stays so
+                chunk.Offset = quint64(MovedPosition(AChanges, qint64(chunk.Offset)));
                 if (!table.Is64Bit() && chunk.Offset > kMax32)
                     rewriteOf(AFilename).FailWrite(QStringLiteral("a chunk offset would pass 4 GiB"));
             }
@@ -464,18 +504,42 @@ void TM4AFile::WriteReplacement(QFile &ASource, const QString &AFilename, const 
             movie.replace(body + 8, entries.size(), entries);
         }
     }
-    movie.replace(AChange.Start - base, AChange.End - AChange.Start, AChange.Bytes);
+    // From the last change back, so that the positions of the others stay.
+    TReplacements pieces;
+    for (auto it = AChanges.crbegin(); it != AChanges.crend(); ++it) {
+        if (it->ParentID >= 0)
+            movie.replace(it->Start - base, it->End - it->Start, it->Bytes);
+        else
+            pieces.prepend(*it);
+    }
+    const auto movieAt = std::find_if(pieces.begin(), pieces.end(),
+                                      [&moov](const TReplacement &APiece) { return APiece.Start >= moov.EndOffset(); });
+    pieces.insert(movieAt, TReplacement{moov.Offset(), moov.EndOffset(), movie, -1});
 
     QSaveFile target(AFilename);
     target.setDirectWriteFallback(false);
     if (!target.open(QIODevice::WriteOnly))
         rewriteOf(AFilename).FailWrite(target.errorString());
-    rewriteOf(AFilename).CopyRange(ASource, target, 0, base);
-    rewriteOf(AFilename).Write(target, movie);
-    rewriteOf(AFilename).CopyRange(ASource, target, moov.EndOffset(), ASource.size() - moov.EndOffset());
+    qint64 copied = 0;
+    for (const TReplacement &piece : std::as_const(pieces)) {
+        rewriteOf(AFilename).CopyRange(ASource, target, copied, piece.Start - copied);
+        rewriteOf(AFilename).Write(target, piece.Bytes);
+        copied = piece.End;
+    }
+    rewriteOf(AFilename).CopyRange(ASource, target, copied, ASource.size() - copied);
     ASource.close();
     if (!target.commit())
         rewriteOf(AFilename).FailWrite(FileGuards::DeviceErrorText(target));
+}
+
+void TM4AFile::Rewrite(const QString &AFilename,
+                       const std::function<TReplacements(const TM4AFile &, QIODevice &)> &APlan)
+{
+    QFile source(AFilename);
+    TM4AFile file;
+    file.LoadForRewrite(source, AFilename);
+    const TReplacements changes = APlan(file, source);
+    file.WriteReplacements(source, AFilename, changes);
 }
 
 void TM4AFile::SaveMetaAtom(const QString &AFilename, const QByteArray &ANewMeta)
@@ -487,7 +551,7 @@ void TM4AFile::SaveMetaAtom(const QString &AFilename, const QByteArray &ANewMeta
     QFile source(AFilename);
     TM4AFile file;
     file.LoadForRewrite(source, AFilename);
-    file.WriteReplacement(source, AFilename, file.PlanMeta(ANewMeta));
+    file.WriteReplacements(source, AFilename, {file.PlanMeta(ANewMeta)});
 }
 
 void TM4AFile::FreeMetaAtom(const QString &AFilename)
@@ -508,7 +572,7 @@ void TM4AFile::FreeMetaAtom(const QString &AFilename)
     else
         change.Bytes = be32(meta.SizeToEnd() ? 0 : quint32(meta.Size())) + "free";
     change.Bytes += QByteArray(meta.BodySize(), '\0');
-    file.WriteReplacement(source, AFilename, change);
+    file.WriteReplacements(source, AFilename, {change});
 }
 
 void TM4AFile::LoadOwnTag(TVexaAbstractTagClass &ATag, QIODevice &AStream)

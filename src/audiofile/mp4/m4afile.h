@@ -12,6 +12,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <functional>
+
 class QFile;
 
 class TM4AFile : public TVexaAbstractFile
@@ -95,16 +97,33 @@ public:
     // rewrite as for SaveMetaAtom.
     static void FreeMetaAtom(const QString &AFilename);
 
-private:
-    // ABytes take the place of the file's bytes from AStart to AEnd, inside the
-    // atom AParentID.
+    // ABytes take the place of the file's bytes from AStart to AEnd (AStart ==
+    // AEnd inserts them there), inside the atom AParentID (-1: the top level).
+    // A change inside the movie atom names the atom that directly holds it.
     struct TReplacement {
         qint64 Start = 0;
         qint64 End = 0;
         QByteArray Bytes;
         int ParentID = -1;
     };
+    using TReplacements = QList<TReplacement>;
+    // Where a byte at APosition of the old file stands once AChanges are made:
+    // bytes inserted at its position go before it; a byte inside a replaced
+    // range moves with the changes before that range.
+    static qint64 MovedPosition(const TReplacements &AChanges, qint64 APosition);
+    // Rewrites AFilename with the changes APlan makes for the file as it is
+    // now (loaded afresh, its stream given). The changes must not overlap;
+    // at the top level they may only take whole atoms or insert between
+    // them. The sizes of the atoms enclosing a change are corrected, and every
+    // chunk offset outside the replaced ranges moves with the bytes it points
+    // at (MovedPosition), which APlan uses for its own new chunks. Refusals
+    // and the rewrite as for SaveMetaAtom.
+    static void Rewrite(const QString &AFilename,
+                        const std::function<TReplacements(const TM4AFile &, QIODevice &)> &APlan);
+    // The end of the last child of AParent (its body's start without any).
+    qint64 EndOfChildren(const TM4AAtom &AParent) const;
 
+private:
     void Reset();
     bool WalkAtoms(QIODevice &AStream, qint64 AStart, qint64 AEnd, int AParentID, int ADepth);
     void ReadProperties(QIODevice &AStream);
@@ -112,11 +131,10 @@ private:
     // A chunk offset table of a track: "stco" or "co64" in a sample table.
     bool IsChunkOffsetTable(const TM4AAtom &AAtom) const;
     qint64 EndOfFreeAtomsBehind(const TM4AAtom &AAtom) const;
-    qint64 EndOfChildren(const TM4AAtom &AParent) const;
 
     void LoadForRewrite(QFile &ASource, const QString &AFilename);
     TReplacement PlanMeta(const QByteArray &ANewMeta) const;
-    void WriteReplacement(QFile &ASource, const QString &AFilename, const TReplacement &AChange) const;
+    void WriteReplacements(QFile &ASource, const QString &AFilename, TReplacements AChanges) const;
 
     QList<TM4AAtom> FAtoms;
     bool FIsValid = false;
