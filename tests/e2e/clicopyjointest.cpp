@@ -114,9 +114,14 @@ TEST_F(CliCopyJoinTest, CopiesEveryFrameBehindANewHeader)
         sourceSeconds += ffprobeDuration(name);
     }
     EXPECT_EQ(at, joinedPackets.size());
-    // The new header is the only thing in front of the frames.
-    EXPECT_TRUE(joined.mid(36, 4) == "Xing") << joined.mid(36, 4).toStdString();
-    EXPECT_EQ(joined.mid(36 + 120, 4), QByteArray("LAME"));
+    // The new header stands in front of the frames, behind the ID3v2 tag
+    // (with the chapters) when there is one.
+    qsizetype start = 0;
+    if (joined.startsWith("ID3"))
+        start =
+            10 + ((joined[6] & 0x7F) << 21 | (joined[7] & 0x7F) << 14 | (joined[8] & 0x7F) << 7 | (joined[9] & 0x7F));
+    EXPECT_TRUE(joined.mid(start + 36, 4) == "Xing") << joined.mid(start + 36, 4).toStdString();
+    EXPECT_EQ(joined.mid(start + 36 + 120, 4), QByteArray("LAME"));
 
     // Durations add up, within one frame per boundary.
     EXPECT_NEAR(ffprobeDuration(path("joined.mp3")), sourceSeconds, 2 * 1152.0 / 44100);
