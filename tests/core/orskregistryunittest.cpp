@@ -60,7 +60,7 @@ TEST(OrskRegistryUnit, DefaultsOfEveryKind)
     EXPECT_TRUE(words.contains(QStringLiteral("|DJs@Work|feat|")));
     EXPECT_TRUE(words.endsWith(QStringLiteral("|VNV|vs|")));
     EXPECT_EQ(words.count(QLatin1Char('|')), 40);
-    EXPECT_EQ(reg.Keys().size(), 50);
+    EXPECT_EQ(reg.Keys().size(), 51);
     // Day 45000 was 15 March 2023: the count starts on 30 December 1899.
     EXPECT_GT(TOrskRegistryUnit::TodayDayNumber(), 45000);
 }
