@@ -4,8 +4,10 @@
 //   mp3: the same, then lame encodes that WAV with the join's settings (-h -b 320).
 // Prints the ratio and the peak memory of both, and the join's peak memory for
 // a quarter of the audio, to show it does not grow with the length.
+// "copy" times the join without re-encoding (nimbal join --copy) of the same
+// sources against cat of the files and against the re-encoding MP3 join.
 //
-//   joinbench [SECONDS_PER_SOURCE [wav|mp3]]     (default 120 wav)
+//   joinbench [SECONDS_PER_SOURCE [wav|mp3|copy]]     (default 120 wav)
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,7 +32,8 @@ struct RunStats {
     long peakKiB = 0;
 };
 
-RunStats runMeasured(const QString &program, const QStringList &args)
+// AStdout: where standard output goes (empty: it stays as it is).
+RunStats runMeasured(const QString &program, const QStringList &args, const QString &AStdout = QString())
 {
     std::vector<QByteArray> storage;
     storage.push_back(program.toLocal8Bit());
@@ -48,6 +51,9 @@ RunStats runMeasured(const QString &program, const QStringList &args)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const QByteArray stdoutPath = AStdout.toLocal8Bit();
+    if (!AStdout.isEmpty())
+        posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
         posix_spawn_file_actions_destroy(&actions);
         return stats;
@@ -97,6 +103,39 @@ RunStats baseline(const QStringList &sources, const QString &out)
     return runMeasured(QStringLiteral("ffmpeg"), args);
 }
 
+// The join without re-encoding against cat and against the re-encoding join.
+int copyBench(const QString &nimbal, const QStringList &sources, const QTemporaryDir &out)
+{
+    const RunStats cat = runMeasured(QStringLiteral("cat"), sources, out.filePath(QStringLiteral("cat.mp3")));
+    const RunStats copy = runMeasured(
+        nimbal, QStringList{QStringLiteral("join"), QStringLiteral("--copy"), QStringLiteral("-s"), QStringLiteral("0"),
+                            QStringLiteral("-o"), out.filePath(QStringLiteral("copy.mp3"))} +
+                    sources);
+    const RunStats encode =
+        runMeasured(nimbal, QStringList{QStringLiteral("join"), QStringLiteral("-s"), QStringLiteral("0"),
+                                        QStringLiteral("--set"), QStringLiteral("MP3_EncodeInCBR=1"),
+                                        QStringLiteral("--set"), QStringLiteral("MP3_CBRPreset=1"),
+                                        QStringLiteral("-o"), out.filePath(QStringLiteral("encode.mp3"))} +
+                                sources);
+    if (cat.status != 0 || copy.status != 0 || encode.status != 0) {
+        std::fprintf(stderr, "a run failed (cat %d, copy %d, re-encoding %d)\n", cat.status, copy.status,
+                     encode.status);
+        return 2;
+    }
+    std::printf("cat of the files        : %7.2f s\n", cat.seconds);
+    std::printf("join without re-encoding: %7.2f s, peak %6ld KiB\n", copy.seconds, copy.peakKiB);
+    std::printf("join with re-encoding   : %7.2f s, peak %6ld KiB\n", encode.seconds, encode.peakKiB);
+    // The tool's own start (settings, language file) is the same for every
+    // command; "formats" does nothing else.
+    const RunStats start = runMeasured(nimbal, {QStringLiteral("formats")}, QStringLiteral("/dev/null"));
+    std::printf("nimbal's start alone    : %7.2f s\n", start.seconds);
+    std::printf("ratio copy / cat        : %7.2f (within 3 wanted)\n", copy.seconds / cat.seconds);
+    std::printf("ratio copy / cat, start of the tool taken off: %7.2f\n",
+                qMax(0.0, copy.seconds - start.seconds) / cat.seconds);
+    std::printf("ratio re-encoding / copy: %7.2f (at least 20 wanted)\n", encode.seconds / copy.seconds);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -104,8 +143,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 120;
     const QString format = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("wav");
-    if (seconds <= 0 || (format != QLatin1String("wav") && format != QLatin1String("mp3"))) {
-        std::fprintf(stderr, "usage: joinbench [SECONDS_PER_SOURCE [wav|mp3]]\n");
+    if (seconds <= 0 ||
+        (format != QLatin1String("wav") && format != QLatin1String("mp3") && format != QLatin1String("copy"))) {
+        std::fprintf(stderr, "usage: joinbench [SECONDS_PER_SOURCE [wav|mp3|copy]]\n");
         return 2;
     }
     const QString nimbal = QCoreApplication::applicationDirPath() + QStringLiteral("/nimbal");
@@ -123,6 +163,8 @@ int main(int argc, char **argv)
     }
     std::printf("10 MP3 sources of %d s each (%.1f minutes), joined to %s\n", seconds, seconds * 10 / 60.0,
                 qPrintable(format));
+    if (format == QLatin1String("copy"))
+        return copyBench(nimbal, full, out);
 
     RunStats base = baseline(full, out.filePath(QStringLiteral("base.wav")));
     if (format == QLatin1String("mp3") && base.status == 0) {

@@ -12,7 +12,7 @@ packages=(
   libflac-dev libogg-dev libvorbis-dev
   lame flac vorbis-tools musepack-tools wavpack mp3gain vorbisgain
   ffmpeg googletest libgtest-dev
-  python3-mutagen libimage-exiftool-perl cuetools atomicparsley
+  python3-mutagen libimage-exiftool-perl cuetools atomicparsley mp3val
   librsvg2-bin dpkg-dev gzip man-db groff-base
   libtag1-dev mp3val  # baselines of listbench and analysebench only
 )

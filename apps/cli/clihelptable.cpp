@@ -92,6 +92,12 @@ CliToolHelp makeTable()
                           "WMA), titled by its title tag or file name; by default the setting "
                           "\"AS_WriteChapters\" (on). Other formats say \"Chapters not written\"."},
                  {.Long = "--no-chapters", .Text = "Writes no chapters into the result."},
+                 {.Long = "--copy",
+                  .Text = "Joins MP3 sources into an MP3 file without re-encoding: their frames are copied behind a "
+                          "new Xing/LAME header (lossless, at the speed of the disk); as the setting "
+                          "\"MP3_JoinWithoutReencoding\". Every source must be MPEG Layer III with the first "
+                          "source's sample rate and channel count; otherwise nothing is written and the source is "
+                          "named."},
                  {.Long = "--analyse",
                   .Text = "Checks an MP3 or FLAC result once it is written and says whether it passed."},
              },
@@ -155,6 +161,22 @@ CliToolHelp makeTable()
          .Description = "Asks the update service as the program's update check does, with the user's proxy "
                         "settings, and prints its answer.",
          .Options = {setOption()}},
+        {.Name = "repair",
+         .Operands = "FILE",
+         .OperandKind = K::File,
+         .Summary = "copy the good frames of an MP3 file into a new file",
+         .Description = "Copies the good frames of one MP3 file behind a new Xing/LAME header: garbage, a truncated "
+                        "last frame, frames of another layer, rate or channel count and the old VBR header are "
+                        "dropped and counted. FILE is only read.",
+         .Options =
+             {
+                 {.Short = "-o",
+                  .Long = "--output",
+                  .Value = "OUT",
+                  .Kind = K::File,
+                  .Text = "The repaired file (not FILE itself).",
+                  .Required = true},
+             }},
     };
     t.ExitStatus = "0 all went well; 1 the output was written (or some files were done) but some inputs failed, "
                    "their errors on standard error; 2 nothing was written: a usage error, unreadable inputs, or "

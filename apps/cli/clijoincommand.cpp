@@ -35,6 +35,7 @@ struct JoinOptions {
     int silence = -1;     // from the settings unless given
     bool analyse = false; // check an MP3 or FLAC result afterwards
     bool cue = false;
+    bool copy = false; // MP3 frame copy: join without re-encoding
     int chapters = -1; // from the settings unless given
     CliTagOptions tags;
     QStringList inputs;
@@ -68,6 +69,8 @@ QString parse(const QStringList &args, JoinOptions &o)
                 return QStringLiteral("-f needs a format");
         } else if (a == QLatin1String("--cue")) {
             o.cue = true;
+        } else if (a == QLatin1String("--copy")) {
+            o.copy = true;
         } else if (a == QLatin1String("--chapters") || a == QLatin1String("--no-chapters")) {
             o.chapters = a == QLatin1String("--chapters") ? 1 : 0;
         } else if (a == QLatin1String("--set")) {
@@ -115,6 +118,10 @@ int RunJoinCommand(const QStringList &args)
         CliError(
             QStringLiteral("nimbal join: unknown output format \"%1\" (one of %2)")
                 .arg(o.format.isEmpty() ? QFileInfo(o.output).suffix() : o.format, names.join(QStringLiteral(", "))));
+        return ExitFailed;
+    }
+    if (o.copy && mode != emToMP3) {
+        CliError(QStringLiteral("nimbal join: --copy joins MP3 files into an MP3 file only"));
         return ExitFailed;
     }
     const QString output = QFileInfo(o.output).absoluteFilePath();
@@ -175,6 +182,8 @@ int RunJoinCommand(const QStringList &args)
         o.silence >= 0 ? o.silence : qMax(0, reg.GetInteger(QStringLiteral("InsertSilenceSeconds"), 0));
     join.EncoderFolder = TPlixGlobal::GetEncoderPaths();
     join.Settings = LoadEncoderSettings(reg);
+    if (o.copy)
+        join.Settings.MP3EncodeParams.JoinWithoutReencoding = true;
 
     QObject::connect(&join, &JoinCommand::JoinFinished, QCoreApplication::instance(), &QCoreApplication::quit,
                      Qt::QueuedConnection);
@@ -200,7 +209,11 @@ int RunJoinCommand(const QStringList &args)
     // A path listed twice is joined once, at its first place.
     const auto distinct = QSet<QString>(o.inputs.cbegin(), o.inputs.cend()).size();
     bool complete = join.LastErrors().isEmpty() && joined == distinct;
-    CliOut(QStringLiteral("Joined %1 of %2 files into %3\n").arg(joined).arg(o.inputs.size()).arg(output));
+    CliOut(QStringLiteral("Joined %1 of %2 files into %3%4\n")
+               .arg(joined)
+               .arg(o.inputs.size())
+               .arg(output,
+                    join.LastJoinedWithoutReencoding() ? QStringLiteral(" (joined without re-encoding)") : QString()));
 
     // The follow-up steps in the window's order: tags, CUE sheet, analysis.
     // Without any value there is nothing to write (and nothing to report).

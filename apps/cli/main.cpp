@@ -20,6 +20,7 @@ int RunInfoCommand(const QStringList &args);
 int RunAnalyseCommand(const QStringList &args);
 int RunTagCommand(const QStringList &args);
 int RunCheckUpdateCommand(const QStringList &args);
+int RunRepairCommand(const QStringList &args);
 
 namespace {
 // The commands; what they take is explained in clihelptable.cpp.
@@ -30,6 +31,7 @@ const CliCommand kCommands[] = {
     {"tag", RunTagCommand},                  // tagcommand.cpp
     {"analyse", RunAnalyseCommand},          // analysecommand.cpp
     {"check-update", RunCheckUpdateCommand}, // checkupdatecommand.cpp
+    {"repair", RunRepairCommand},            // repaircommand.cpp
 };
 
 bool isHelpOption(const QString &AArg)

@@ -114,6 +114,7 @@ TOrskRegistryUnit::TOrskRegistryUnit()
     i("MP3_VBRPreset", 4);
     b("MP3_UseMP3Gain", false);
     b("MP3_UseTrackGain", true);
+    b("MP3_JoinWithoutReencoding", false);
     i("MPC_Quality", 2);
     i("OGG_Quality", 4);
     b("OGG_UseVorbisGain", false);

@@ -85,6 +85,13 @@ enum class TMiscText : int {
     CheckingForUpdates = 931,     // the progress window of the update check
     ChaptersWritten = 940,        // the summary's line for chapters inside the joined file
     ChaptersNotWritten = 941,     // "Chapters not written: %s"
+    CopyJoinOtherRate = 950,      // 950 to 955: why a source cannot be joined without re-encoding
+    CopyJoinMonoSource = 951,
+    CopyJoinStereoSource = 952,
+    CopyJoinNotLayer3 = 953,
+    CopyJoinCannotRead = 954,
+    CopyJoinOfferReencoding = 955,      // the question behind those
+    FilesJoinedWithoutReencoding = 956, // "%d files were joined without re-encoding."
 };
 
 // Category "MPEGA" (the analyser).

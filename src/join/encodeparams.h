@@ -42,6 +42,8 @@ struct TMP3EncodeParams {
     bool UseMP3AlbumGain = false;
     bool UseMP3TrackGain = false;
     bool VerboseMP3Gain = false;
+    // Join MP3 sources by copying their frames (when every source qualifies).
+    bool JoinWithoutReencoding = false;
 };
 
 struct TMPCEncodeParams {

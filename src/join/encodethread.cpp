@@ -3,7 +3,6 @@
 #include "audiofile/vexaclasshelper.h"
 #include "core/format.h"
 #include "core/plixglobal.h"
-#include "core/safefilecopy.h"
 #include "encodinghelpers.h"
 #include "outputformat.h"
 #include "platform/decodestream.h"
@@ -14,20 +13,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QProcess>
-
-Q_LOGGING_CATEGORY(lcJoin, "nimbal.join", QtInfoMsg)
 
 namespace {
 constexpr qint64 kBlockSize = 20000;
 constexpr qint64 kProgressStep = 4096;
 } // namespace
 
-TEncodeThread::TEncodeThread(const TEncodeParams &AParams, void *ACommand) : FEncodeParams(AParams)
+TEncodeThread::TEncodeThread(const TEncodeParams &AParams, void *ACommand) : TJoinWorker(AParams)
 {
     Q_UNUSED(ACommand);
-    FFileList.CopyFrom(AParams.FileList, false);
 }
 
 TEncodeThread::~TEncodeThread()
@@ -76,58 +71,6 @@ QString TEncodeThread::ErrorCodeMessage(int ACode)
     return ErrorCodeMessage(static_cast<AudioError>(ACode));
 }
 
-void TEncodeThread::Pause()
-{
-    FPauseEvent.Close();
-    FIsPaused = true;
-}
-
-void TEncodeThread::Unpause()
-{
-    FPauseEvent.Open();
-    FIsPaused = false;
-}
-
-void TEncodeThread::Terminate()
-{
-    FStopRequested = true;
-    requestInterruption();
-    // A paused worker must be able to see the request.
-    FPauseEvent.Release();
-}
-
-void TEncodeThread::GetEncodedFileNames(QStringList &AList) const
-{
-    AList.clear();
-    for (int i = 0; i < FFileList.Count(); ++i)
-        AList << FFileList.OldFilename(i);
-}
-
-void TEncodeThread::AddToLog(const QString &AText)
-{
-    FLog << AText;
-    qCDebug(lcJoin).noquote() << AText;
-}
-
-void TEncodeThread::AddError(const QString &ALine, const QString &AItemText, const QString &AFilename)
-{
-    if (!ALine.isEmpty())
-        FErrorList << ALine;
-    FErrorFileList.append(TEncoderErrorItem{AFilename, AItemText});
-}
-
-void TEncodeThread::CallThreadMethod()
-{
-    if (FThreadMethod)
-        FThreadMethod();
-}
-
-QString TEncodeThread::SecondsText(double ASeconds) const
-{
-    const qint64 total = RoundHalfEven(ASeconds);
-    return Format(QStringLiteral("%.2d:%.2d"), {total / 60, total % 60});
-}
-
 void TEncodeThread::run()
 {
     FJoinedFilename.clear();
@@ -135,8 +78,7 @@ void TEncodeThread::run()
 
     FSourceSeconds = QList<double>(FFileList.Count(), 0.0);
     FSourcesWithAudio = 0;
-    FWorkFolder = TPlixGlobal::GetTempPath() + TPlixGlobal::GetNewGUID() + QLatin1Char('/');
-    QDir().mkpath(FWorkFolder);
+    MakeWorkFolder();
     const QString ext = TEncodingHelpers::GetFileExtByType(FEncodeParams.EncoderMode);
 
     for (int i = 0; i < FFileList.Count(); ++i) {
@@ -466,18 +408,4 @@ void TEncodeThread::RunGainTool()
         if (!files.isEmpty())
             runTool(gain.AlbumArguments() + files);
     }
-}
-
-void TEncodeThread::FinishJoin()
-{
-    if (!FJoinedFilename.isEmpty()) {
-        QString reason;
-        FJoinedFileWritten = SafeCopyFile(FJoinedFilename, FEncodeParams.JoinedFilename, &reason);
-        if (!FJoinedFileWritten)
-            AddError(
-                Format(QStringLiteral("Could not write the joined file. File: %s"), {FEncodeParams.JoinedFilename}) +
-                    QStringLiteral(" (") + reason + QLatin1Char(')'),
-                QStringLiteral("Could not write the joined file"), FEncodeParams.JoinedFilename);
-    }
-    QDir(FWorkFolder).removeRecursively();
 }

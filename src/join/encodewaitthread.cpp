@@ -1,10 +1,11 @@
 #include "encodewaitthread.h"
 
-#include "encodethread.h"
+#include "joinworker.h"
 
 TEncodeWaitThread::TEncodeWaitThread(const TEncodeParams &AParams, void *ACommand)
-    : FEncodeThread(std::make_unique<TEncodeThread>(AParams, ACommand))
+    : FEncodeThread(TJoinWorker::Create(AParams))
 {
+    Q_UNUSED(ACommand);
     FEncodeThread->SetThreadMethod([this] { OnInternalThreadUpdate(); });
     FEncodeThread->SetCompletedFiles(&FCompletedFiles);
     // This object lives in the creating thread, so the handler runs there.
@@ -56,6 +57,7 @@ void TEncodeWaitThread::OnInternalThreadDone()
     FWorkerLog = FEncodeThread->Log();
     FOutputWritten = FEncodeThread->JoinedFileWritten();
     FSourceSeconds = FEncodeThread->SourceSeconds();
+    FCopiedFrames = FEncodeThread->CopiesFrames();
 }
 
 void TEncodeWaitThread::TerminateThread()

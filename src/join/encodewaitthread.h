@@ -9,12 +9,13 @@
 #include <functional>
 #include <memory>
 
-class TEncodeThread;
+class TJoinWorker;
 
 class TEncodeWaitThread : public QThread
 {
     Q_OBJECT
 public:
+    // The worker is the one TJoinWorker::Create picks for AParams.
     explicit TEncodeWaitThread(const TEncodeParams &AParams, void *ACommand = nullptr);
     ~TEncodeWaitThread() override;
 
@@ -36,6 +37,8 @@ public:
     QStringList WorkerLog() const { return FWorkerLog; }
     bool OutputWritten() const { return FOutputWritten; }
     QList<double> SourceSeconds() const { return FSourceSeconds; }
+    // Whether the sources were joined by copying their MP3 frames.
+    bool CopiedFrames() const { return FCopiedFrames; }
 
     // Copies of the worker's progress, valid inside the thread method.
     int CurrentFile() const { return FCurrentFile; }
@@ -54,7 +57,7 @@ private:
     void OnInternalThreadDone();
 
     QStringList FErrorList;
-    std::unique_ptr<TEncodeThread> FEncodeThread;
+    std::unique_ptr<TJoinWorker> FEncodeThread;
     std::function<void()> FThreadMethod;
     std::function<void(TEncodeWaitThread *)> FOnTerminate;
     QList<TEncoderErrorItem> FErrorFileList;
@@ -64,6 +67,7 @@ private:
     QStringList FWorkerLog;
     bool FOutputWritten = false;
     QList<double> FSourceSeconds;
+    bool FCopiedFrames = false;
     int FCurrentFile = 0;
     QString FLength;
     int FPercent = 0;

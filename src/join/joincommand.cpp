@@ -7,6 +7,7 @@
 #include "encoderpresets.h"
 #include "encodewaitthread.h"
 #include "encodinghelpers.h"
+#include "framecopythread.h"
 #include "i18n/orsktranslationengine.h"
 #include "i18n/texts.h"
 #include "outputformat.h"
@@ -102,6 +103,22 @@ bool JoinCommand::JoinActionExecute()
     if (WarnMixedFileModes && !ConfirmMixedFileTypes(Rows, FCallbacks.AskYesNo))
         return false;
 
+    // A join without re-encoding needs sources whose frames fit together.
+    bool copyFrames = FEncodeMode == emToMP3 && Settings.MP3EncodeParams.JoinWithoutReencoding;
+    if (copyFrames) {
+        const QString problem = TFrameCopyThread::CheckSources(Rows);
+        if (!problem.isEmpty()) {
+            if (!FCallbacks.AskYesNo) {
+                if (FCallbacks.ShowError)
+                    FCallbacks.ShowError(problem);
+                return false;
+            }
+            if (!FCallbacks.AskYesNo(problem + QStringLiteral("\r\n\r\n") + Text(TMiscText::CopyJoinOfferReencoding)))
+                return false;
+            copyFrames = false;
+        }
+    }
+
     FAborted = false;
     FFileList.ClearList();
     for (const QString &row : Rows)
@@ -128,8 +145,9 @@ bool JoinCommand::JoinActionExecute()
         return false;
     }
 
-    const TEncodeParams params =
+    TEncodeParams params =
         BuildEncodeParams(Settings, FEncodeMode, FFileList, FResultFilename, InsertSilenceSeconds, EncoderFolder);
+    params.MP3EncodeParams.JoinWithoutReencoding = copyFrames;
     FView = JoinProgressView{};
     FView.OverallMax = FTotalFiles;
     FView.Caption = Format(Text(TMiscText::JoiningCaption), {FTotalFiles, name});
@@ -138,6 +156,7 @@ bool JoinCommand::JoinActionExecute()
     FLastErrors.clear();
     FLastErrorItems.clear();
     FLastOutputWritten = false;
+    FLastCopiedFrames = false;
 
     auto *thread = new TEncodeWaitThread(params);
     FEncodeThread = thread;
@@ -208,6 +227,7 @@ void JoinCommand::OnEncodeDone(TEncodeWaitThread *AThread)
     FLastErrors = AThread->ErrorList();
     FLastErrorItems = AThread->ErrorFileList();
     FLastOutputWritten = AThread->OutputWritten();
+    FLastCopiedFrames = AThread->CopiedFrames();
     // Per row of the list: a path listed twice was joined once, at its first row.
     const QList<double> perSource = AThread->SourceSeconds();
     FLastSourceSeconds.clear();

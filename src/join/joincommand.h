@@ -60,7 +60,10 @@ public:
     int InsertSilenceSeconds = 0;
     QString EncoderFolder; // with a trailing separator
 
-    // "Join files...": true when a join was started.
+    // "Join files...": true when a join was started. An MP3 join with
+    // MP3_JoinWithoutReencoding copies frames when every source qualifies;
+    // when one does not, AskYesNo offers to re-encode instead (without it,
+    // ShowError says why and nothing is joined).
     bool JoinActionExecute();
     // "Cancel": pauses, asks, and stops the join on Yes.
     void StopThreadActionExecute();
@@ -80,6 +83,8 @@ public:
     bool LastOutputWritten() const { return FLastOutputWritten; }
     // Seconds each row added to the output (audio and the silence after it).
     QList<double> LastSourceSeconds() const { return FLastSourceSeconds; }
+    // Whether the last join copied MP3 frames instead of re-encoding.
+    bool LastJoinedWithoutReencoding() const { return FLastCopiedFrames; }
 
     // Asks before joining lossless and lossy files together; true to go on.
     static bool ConfirmMixedFileTypes(const QStringList &ARows, const std::function<bool(const QString &)> &AAsk);
@@ -113,4 +118,5 @@ private:
     QList<TEncoderErrorItem> FLastErrorItems;
     bool FLastOutputWritten = false;
     QList<double> FLastSourceSeconds;
+    bool FLastCopiedFrames = false;
 };

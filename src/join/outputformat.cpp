@@ -40,9 +40,13 @@ using AAC = TAACEncodeParams;
 constexpr bool kNoDefault = false;
 
 constexpr TFormatSetting kMP3Settings[] = {
-    {"MP3_EncodeInCBR", mp3<&MP3::EncodeInCBR>},      {"MP3_CBRPreset", mp3<&MP3::CBRPreset>},
-    {"MP3_VBRPreset", mp3<&MP3::VBRPreset>},          {"MP3_UseMP3Gain", mp3<&MP3::UseMP3Gain>},
-    {"MP3_UseTrackGain", mp3<&MP3::UseMP3TrackGain>}, {"MP3_VerboseGain", mp3<&MP3::VerboseMP3Gain>, kNoDefault},
+    {"MP3_EncodeInCBR", mp3<&MP3::EncodeInCBR>},
+    {"MP3_CBRPreset", mp3<&MP3::CBRPreset>},
+    {"MP3_VBRPreset", mp3<&MP3::VBRPreset>},
+    {"MP3_UseMP3Gain", mp3<&MP3::UseMP3Gain>},
+    {"MP3_UseTrackGain", mp3<&MP3::UseMP3TrackGain>},
+    {"MP3_VerboseGain", mp3<&MP3::VerboseMP3Gain>, kNoDefault},
+    {"MP3_JoinWithoutReencoding", mp3<&MP3::JoinWithoutReencoding>},
 };
 constexpr TFormatSetting kMPCSettings[] = {
     {"MPC_Quality", mpc<&MPC::Quality>},

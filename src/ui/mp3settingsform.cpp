@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -22,6 +23,9 @@ TMP3SettingsForm::TMP3SettingsForm(QWidget *AParent, bool AShowNormalize)
     FCustomRadioButton = NewRadio("CustomRadioButton");
     FCustomParamsEdit = NewEdit("CustomParamsEdit");
     AddRow(FCustomRadioButton, FCustomParamsEdit);
+    FJoinWithoutReencodingCheckBox = new QCheckBox(EncoderGroup());
+    FJoinWithoutReencodingCheckBox->setObjectName(QStringLiteral("JoinWithoutReencodingCheckBox"));
+    AddRow(FJoinWithoutReencodingCheckBox);
     FinishSettingsForm();
 }
 
@@ -40,6 +44,7 @@ void TMP3SettingsForm::Load(const TMP3EncodeParams &ASettings)
         FCustomRadioButton->setChecked(true);
         FCustomParamsEdit->setText(ASettings.CustomLameParams);
     }
+    FJoinWithoutReencodingCheckBox->setChecked(ASettings.JoinWithoutReencoding);
     LoadGain(ASettings.UseMP3Gain, ASettings.UseMP3TrackGain, ASettings.UseMP3AlbumGain);
 }
 
@@ -49,6 +54,7 @@ void TMP3SettingsForm::Save(TMP3EncodeParams &ASettings) const
     ASettings.CBRPreset = FCBRComboBox->currentIndex();
     ASettings.VBRPreset = FVBRComboBox->currentIndex();
     ASettings.CustomLameParams = FCustomRadioButton->isChecked() ? FCustomParamsEdit->text().trimmed() : QString();
+    ASettings.JoinWithoutReencoding = FJoinWithoutReencodingCheckBox->isChecked();
     SaveGain(ASettings.UseMP3Gain, ASettings.UseMP3TrackGain, ASettings.UseMP3AlbumGain);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // "MP3 Encoding Options": constant bitrate, variable bitrate or the user's own
-// encoder parameters, and the MP3 normalization.
+// encoder parameters, joining MP3 sources without re-encoding (frame copy),
+// and the MP3 normalization.
 #include "encodersettingsform.h"
 #include "join/encodeparams.h"
 
@@ -22,6 +23,8 @@ public:
     QComboBox *CBRComboBox() const { return FCBRComboBox; }
     QComboBox *VBRComboBox() const { return FVBRComboBox; }
     QLineEdit *CustomParamsEdit() const { return FCustomParamsEdit; }
+    // "Join MP3 files without re-encoding" (MP3_JoinWithoutReencoding).
+    QCheckBox *JoinWithoutReencodingCheckBox() const { return FJoinWithoutReencodingCheckBox; }
 
 protected:
     void UpdateEnabling() override;
@@ -33,4 +36,5 @@ private:
     QComboBox *FCBRComboBox = nullptr;
     QComboBox *FVBRComboBox = nullptr;
     QLineEdit *FCustomParamsEdit = nullptr;
+    QCheckBox *FJoinWithoutReencodingCheckBox = nullptr;
 };

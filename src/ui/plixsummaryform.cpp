@@ -70,12 +70,13 @@ void TPlixSummaryForm::SetResultFilename(const QString &AResultFilename)
 }
 
 void TPlixSummaryForm::Populate(int ACount, bool APostAnalysed, bool AAnalysisOK, bool ACueFile,
-                                const QString &ATagProblem, const QString &AChapters)
+                                const QString &ATagProblem, const QString &AChapters, bool ACopiedFrames)
 {
     QFont font(QStringLiteral("Arial"), 14);
     font.setBold(true);
     FResultLabel->setFont(font);
-    FResultLabel->setText(Format(Text(TMiscText::FilesJoined), {ACount}));
+    FResultLabel->setText(
+        Format(Text(ACopiedFrames ? TMiscText::FilesJoinedWithoutReencoding : TMiscText::FilesJoined), {ACount}));
 
     FAnalysisLabel->setVisible(APostAnalysed);
     QPalette a = FAnalysisLabel->palette();
@@ -98,11 +99,11 @@ void TPlixSummaryForm::OpenFolderButtonClick()
 
 void TPlixSummaryForm::ShowSummary(QWidget *AOwner, const QString &AResultFilename, int ACount, bool APostAnalysed,
                                    bool AAnalysisOK, bool ACueFile, const QString &ATagProblem,
-                                   const QString &AChapters)
+                                   const QString &AChapters, bool ACopiedFrames)
 {
     TPlixSummaryForm form(AOwner);
     form.SetResultFilename(AResultFilename);
-    form.Populate(ACount, APostAnalysed, AAnalysisOK, ACueFile, ATagProblem, AChapters);
+    form.Populate(ACount, APostAnalysed, AAnalysisOK, ACueFile, ATagProblem, AChapters, ACopiedFrames);
     form.CenterOn(AOwner);
     TPlixDialogs::Exec(&form);
 }

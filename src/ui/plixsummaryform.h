@@ -16,13 +16,15 @@ public:
     // Creates the window for a result and shows it modally.
     // ATagProblem: why the tags could not be written (shown in red), or empty.
     // AChapters: the line about chapters inside the file (written, or why
-    // not), or empty when none were asked for.
+    // not), or empty when none were asked for. ACopiedFrames: the files were
+    // joined without re-encoding.
     static void ShowSummary(QWidget *AOwner, const QString &AResultFilename, int ACount, bool APostAnalysed,
                             bool AAnalysisOK, bool ACueFile, const QString &ATagProblem = QString(),
-                            const QString &AChapters = QString());
+                            const QString &AChapters = QString(), bool ACopiedFrames = false);
     void SetResultFilename(const QString &AResultFilename);
     void Populate(int ACount, bool APostAnalysed, bool AAnalysisOK, bool ACueFile,
-                  const QString &ATagProblem = QString(), const QString &AChapters = QString());
+                  const QString &ATagProblem = QString(), const QString &AChapters = QString(),
+                  bool ACopiedFrames = false);
     // Opens the result's folder in the file manager.
     void OpenFolderButtonClick();
 

@@ -973,7 +973,7 @@ void TTavloMainForm::RunFollowUpSteps(const QString &AResultFilename)
     for (const TEncoderErrorItem &item : FJoin->LastErrorItems())
         joined.remove(item.Filename);
     TPlixSummaryForm::ShowSummary(this, AResultFilename, static_cast<int>(joined.size()), analysis >= 0, analysis == 0,
-                                  cue, tagProblem, chapters);
+                                  cue, tagProblem, chapters, FJoin->LastJoinedWithoutReencoding());
     emit JoinFollowUpDone();
 }
 

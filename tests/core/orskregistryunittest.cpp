@@ -38,6 +38,7 @@ TEST(OrskRegistryUnit, DefaultsOfEveryKind)
     const Case cases[] = {
         {"ActiveEncoderType", rtInteger, QStringLiteral("3")},
         {"MP3_EncodeInCBR", rtBoolean, QStringLiteral("-1")},
+        {"MP3_JoinWithoutReencoding", rtBoolean, QStringLiteral("0")},
         {"OutputToSameFolder", rtBoolean, QStringLiteral("0")},
         {"WMA_Frequency", rtInteger, QStringLiteral("44100")},
         {"TavloRightSidebarWidth", rtInteger, QStringLiteral("236")},
@@ -59,7 +60,7 @@ TEST(OrskRegistryUnit, DefaultsOfEveryKind)
     EXPECT_TRUE(words.contains(QStringLiteral("|DJs@Work|feat|")));
     EXPECT_TRUE(words.endsWith(QStringLiteral("|VNV|vs|")));
     EXPECT_EQ(words.count(QLatin1Char('|')), 40);
-    EXPECT_EQ(reg.Keys().size(), 49);
+    EXPECT_EQ(reg.Keys().size(), 51);
     // Day 45000 was 15 March 2023: the count starts on 30 December 1899.
     EXPECT_GT(TOrskRegistryUnit::TodayDayNumber(), 45000);
 }

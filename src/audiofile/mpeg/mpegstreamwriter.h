@@ -1,0 +1,79 @@
+#pragma once
+// Writes a Layer III stream of copied frames behind a new Xing/Info frame:
+// Begin() reserves the header frame, WriteFrame() and WriteSilence() append
+// frames, Finish() goes back and writes the header with the true frame count,
+// byte count and a 100-entry seek table, and a LAME tag with the encoder
+// delay, the padding, the stream's length and CRCs.
+//
+//   TMPEGStreamWriter writer(file);
+//   writer.Begin(format, firstFrameHeader);
+//   writer.WriteFrame(bytes, header); ...   writer.WriteSilence(n);
+//   writer.Finish(delay, padding, firstSourceLAMETag);
+//
+// The header is "Info" when every audio frame has one bitrate, else "Xing".
+#include "mpegframescanner.h"
+
+#include <QByteArray>
+
+#include <vector>
+
+class QIODevice;
+
+class TMPEGStreamWriter
+{
+public:
+    // The encoder delay and padding written when a source has no LAME tag.
+    static constexpr int kDefaultEncoderDelay = 576;
+    static constexpr int kDefaultPadding = 0;
+
+    explicit TMPEGStreamWriter(QIODevice &AOut) : FOut(AOut) {}
+
+    // Writes the placeholder of the header frame for frames like ATemplate
+    // (its version, rate, channel mode, emphasis and flags). False on a write error.
+    bool Begin(const TMPEGFrameData &ATemplate);
+    // Appends one frame as it is.
+    bool WriteFrame(const QByteArray &ABytes, const TMPEGFrameData &AHeader);
+    // Appends ACount silent frames at the bitrate of the last frame written
+    // (the template's before any).
+    bool WriteSilence(qint64 ACount);
+    // Writes the header frame over the placeholder. ALAMETemplate is the first
+    // source's LAME tag (its version, method, lowpass and flags are kept), or
+    // empty. The device stands at the end afterwards.
+    bool Finish(int AEncoderDelay, int APadding, const QByteArray &ALAMETemplate = {});
+
+    qint64 AudioFrames() const { return static_cast<qint64>(FOffsets.size()); }
+    // Bytes written: the header frame and every frame after it.
+    qint64 Bytes() const { return FBytes; }
+    int SamplesPerFrame() const { return TMPEGStreamFormat::Of(FTemplate).SamplesPerFrame(); }
+    // Whether every audio frame had one bitrate.
+    bool ConstantBitrate() const { return FConstant; }
+
+    // A frame like ATemplate at bitrate index ABitrateIndex whose side
+    // information gives no main data: it decodes to digital silence.
+    static QByteArray SilentFrame(const TMPEGFrameData &ATemplate, int ABitrateIndex);
+    // The Xing/Info frame (with its LAME tag) for a stream of AFrameOffsets
+    // (each frame's offset from the header frame's start) and ATotalBytes bytes.
+    static QByteArray HeaderFrame(const TMPEGFrameData &ATemplate, int ABitrateIndex, bool AConstant,
+                                  const std::vector<qint64> &AFrameOffsets, qint64 ATotalBytes, int AEncoderDelay,
+                                  int APadding, quint16 AMusicCRC, const QByteArray &ALAMETemplate);
+    // The smallest bitrate index whose frame holds the header frame's fields,
+    // AWanted when its frame does.
+    static int HeaderBitrateIndex(const TMPEGFrameData &ATemplate, int AWanted);
+    // CRC-16 (polynomial 0x8005, reflected, as the LAME tag uses it).
+    static quint16 Crc16(const char *AData, qsizetype ACount, quint16 ACrc = 0);
+
+private:
+    bool Write(const QByteArray &ABytes);
+
+    QIODevice &FOut;
+    qint64 FBegin = 0;
+    TMPEGFrameData FTemplate;
+    int FHeaderBitrateIndex = 0;
+    int FHeaderSize = 0;
+    int FLastBitrateIndex = 0;
+    int FFirstBitrateIndex = -1;
+    bool FConstant = true;
+    qint64 FBytes = 0;
+    quint16 FMusicCRC = 0;
+    std::vector<qint64> FOffsets;
+};

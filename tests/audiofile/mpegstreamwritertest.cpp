@@ -1,0 +1,101 @@
+// The header frame and silent frames of the MP3 frame copy, read back with
+// our scanner and checked field by field.
+#include "audiofile/mpeg/mpegstreamwriter.h"
+#include "audiofile/mpeg/mpegframescanner.h"
+#include "testsupport.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace {
+
+quint32 be(const QByteArray &AData, qsizetype AAt, int ABytes)
+{
+    quint32 v = 0;
+    for (int i = 0; i < ABytes; ++i)
+        v = (v << 8) | quint8(AData.at(AAt + i));
+    return v;
+}
+
+// MPEG 1 Layer III, 44.1 kHz, joint stereo, at a bitrate index.
+TMPEGFrameData header(int ABitrateIndex)
+{
+    const quint8 h[4] = {0xFF, 0xFB, quint8(ABitrateIndex << 4), 0x64};
+    return TVexaAudioFileMPEGFile::DecodeHeader(h);
+}
+
+TEST(MPEGStreamWriterTest, CrcIsTheLAMETagsCrc16)
+{
+    EXPECT_EQ(TMPEGStreamWriter::Crc16("123456789", 9), 0xBB3D);
+}
+
+TEST(MPEGStreamWriterTest, HeaderCountsFramesAndBytesAndCarriesDelayAndPadding)
+{
+    const struct {
+        QList<int> bitrates;
+        const char *id;
+    } cases[] = {{{9, 9, 9, 9}, "Info"}, {{9, 5, 11, 9}, "Xing"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        QBuffer out;
+        out.open(QIODevice::ReadWrite);
+        TMPEGStreamWriter writer(out);
+        ASSERT_TRUE(writer.Begin(header(c.bitrates.first())));
+        for (const int index : c.bitrates)
+            ASSERT_TRUE(writer.WriteFrame(TMPEGStreamWriter::SilentFrame(header(index), index), header(index)));
+        ASSERT_TRUE(writer.WriteSilence(3));
+        ASSERT_TRUE(writer.Finish(1234, 567));
+        const QByteArray data = out.data();
+
+        EXPECT_EQ(data.mid(36, 4), QByteArray(c.id));
+        EXPECT_EQ(be(data, 44, 4), quint32(c.bitrates.size() + 3));
+        EXPECT_EQ(be(data, 48, 4), quint32(data.size()));
+        for (int i = 1; i < 100; ++i) // the seek table never goes back
+            EXPECT_GE(quint8(data.at(52 + i)), quint8(data.at(52 + i - 1)));
+        const qsizetype lame = 36 + 120;
+        EXPECT_EQ(data.mid(lame, 4), QByteArray("LAME"));
+        EXPECT_EQ(be(data, lame + 21, 3), (1234u << 12) | 567u);
+        EXPECT_EQ(be(data, lame + 28, 4), quint32(data.size()));
+        EXPECT_EQ(be(data, lame + 34, 2), TMPEGStreamWriter::Crc16(data.constData(), lame + 34));
+
+        // Read back: the header frame is left out, every frame is found.
+        QBuffer in;
+        in.setData(data);
+        in.open(QIODevice::ReadOnly);
+        TMPEGFrameScanner scanner;
+        ASSERT_TRUE(scanner.Open(&in, 0, data.size()));
+        TMPEGAudioFrame frame;
+        while (scanner.Next(frame)) {
+        }
+        EXPECT_EQ(scanner.Stats().Frames, c.bitrates.size() + 3);
+        EXPECT_EQ(scanner.Stats().VBRHeaderID, QByteArray(c.id));
+        EXPECT_EQ(scanner.Stats().EncoderDelay, 1234);
+        EXPECT_EQ(scanner.Stats().Padding, 567);
+        EXPECT_EQ(scanner.Stats().GarbageBytes, 0);
+    }
+}
+
+// Silent frames decode to digital silence in an independent decoder.
+TEST(MPEGStreamWriterTest, SilentFramesDecodeToSilence)
+{
+    if (!haveTool("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is needed";
+    QTemporaryDir dir;
+    const QString name = dir.filePath("silence.mp3");
+    QFile out(name);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    TMPEGStreamWriter writer(out);
+    ASSERT_TRUE(writer.Begin(header(9)));
+    ASSERT_TRUE(writer.WriteSilence(40));
+    ASSERT_TRUE(writer.Finish(0, 0));
+    out.close();
+    const QByteArray pcm = ffmpegDecode(name);
+    ASSERT_GT(pcm.size(), 30 * 1152 * 4);
+    EXPECT_EQ(pcm.count('\0'), pcm.size());
+}
+
+} // namespace
