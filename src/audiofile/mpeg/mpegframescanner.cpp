@@ -7,8 +7,6 @@
 
 namespace {
 constexpr qint64 kBlockSize = 1 << 16;
-// The longest Layer I to III frame plus a following header.
-constexpr qint64 kLongestFrame = 2880 + 4;
 
 int sideInfoSize(const TMPEGFrameData &AFrame)
 {
