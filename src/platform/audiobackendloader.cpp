@@ -42,11 +42,12 @@ AudioBackend *AudioBackendLoader::Backend()
         const QString path = ModulePath();
         if (path.isEmpty())
             return nullptr;
-        auto *library = new QLibrary(path);
-        const auto entry = reinterpret_cast<AudioBackendEntry>(library->resolve(NIMBAL_AUDIO_BACKEND_ENTRY));
+        // A static handle: its destruction at exit does not unload the module.
+        static QLibrary library;
+        library.setFileName(path);
+        const auto entry = reinterpret_cast<AudioBackendEntry>(library.resolve(NIMBAL_AUDIO_BACKEND_ENTRY));
         if (!entry) {
-            qWarning("audio backend %s: %s", qPrintable(path), qPrintable(library->errorString()));
-            delete library;
+            qWarning("audio backend %s: %s", qPrintable(path), qPrintable(library.errorString()));
             return nullptr;
         }
         return entry();
