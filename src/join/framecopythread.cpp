@@ -2,17 +2,20 @@
 
 #include "audiofile/mpeg/mpegframescanner.h"
 #include "audiofile/mpeg/mpegstreamwriter.h"
+#include "core/fileguards.h"
 #include "core/format.h"
-#include "core/plixglobal.h"
 #include "i18n/orsktranslationengine.h"
 #include "i18n/texts.h"
 
 #include <QDir>
-#include <QFile>
+#include <QElapsedTimer>
+#include <QSaveFile>
 
 namespace {
-// Frames between two progress points.
+// Frames between two looks at pause and cancel; the progress goes out at most
+// every kProgressMs.
 constexpr int kProgressFrames = 256;
+constexpr qint64 kProgressMs = 100;
 
 QString rateText(quint32 ARate)
 {
@@ -60,18 +63,17 @@ void TFrameCopyThread::run()
     AddToLog(
         Format(QStringLiteral("Join of %d files into %s without re-encoding"), {count, FEncodeParams.JoinedFilename}));
     FSourceSeconds = QList<double>(count, 0.0);
-    MakeWorkFolder();
-    FJoinedFilename = FWorkFolder + TPlixGlobal::GetNewGUID() + QStringLiteral(".mp3");
-    QFile out(FJoinedFilename);
+    // Frames need no working copy: they go straight into a temporary file
+    // beside the chosen name, which replaces it only once complete.
+    QSaveFile out(FEncodeParams.JoinedFilename);
+    out.setDirectWriteFallback(false);
     if (!out.open(QIODevice::WriteOnly)) {
         AddError(Format(QStringLiteral("Could not write the joined file. File: %s"), {FEncodeParams.JoinedFilename}) +
                      QStringLiteral(" (") + out.errorString() + QLatin1Char(')'),
                  QStringLiteral("Could not write the joined file"), FEncodeParams.JoinedFilename);
-        FJoinedFilename.clear();
-        QDir(FWorkFolder).removeRecursively();
         return;
     }
-    FEncodedFileName = FJoinedFilename;
+    FEncodedFileName = FEncodeParams.JoinedFilename;
 
     TMPEGStreamWriter writer(out);
     TMPEGStreamFormat format; // the first joined source's; every other must match it
@@ -82,6 +84,7 @@ void TFrameCopyThread::run()
     QByteArray lameTemplate;
     int joined = 0;
     int lastJoined = -1;
+    QElapsedTimer progressClock;
 
     for (int i = 0; i < count && !Terminated() && !writeFailed; ++i) {
         FPauseEvent.Wait();
@@ -90,7 +93,7 @@ void TFrameCopyThread::run()
         FPercent = 0;
         const QString source = FFileList.Filename(i);
         FFileList.SetModified(i, false);
-        FFileList.UpdateFilenames(i, FJoinedFilename, source);
+        FFileList.UpdateFilenames(i, FEncodeParams.JoinedFilename, source);
         AddToLog(Format(QStringLiteral("Source %d of %d: %s"), {i + 1, count, source}));
 
         TMPEGFrameScanner scanner;
@@ -123,7 +126,11 @@ void TFrameCopyThread::run()
                 const double fraction = double(scanner.Position() - scanner.AudioStart()) / double(range);
                 const double position = double(frames) * samplesPerFrame / rate;
                 SetSourceProgress(fraction, position, fraction > 0 ? position / fraction : 0);
-                CallThreadMethod();
+                // The progress display waits for the window's thread: a few times a second is enough.
+                if (!progressClock.isValid() || progressClock.elapsed() >= kProgressMs) {
+                    CallThreadMethod();
+                    progressClock.start();
+                }
                 FPauseEvent.Wait();
                 if (Terminated())
                     break;
@@ -199,9 +206,7 @@ void TFrameCopyThread::run()
             AddError(
                 Format(QStringLiteral("Could not write the joined file. File: %s"), {FEncodeParams.JoinedFilename}),
                 QStringLiteral("Could not write the joined file"), FEncodeParams.JoinedFilename);
-        out.close();
-        FJoinedFilename.clear();
-        QDir(FWorkFolder).removeRecursively();
+        out.cancelWriting(); // the temporary file goes, the chosen name is untouched
         return;
     }
     // The last source's padding is trimmed at the end.
@@ -210,6 +215,9 @@ void TFrameCopyThread::run()
     AddToLog(Format(QStringLiteral("%s header: %d frames, %d bytes, encoder delay %d, padding %d"),
                     {writer.ConstantBitrate() ? QStringLiteral("Info") : QStringLiteral("Xing"), writer.AudioFrames(),
                      writer.Bytes(), encoderDelay, padding}));
-    out.close();
-    FinishJoin();
+    FJoinedFileWritten = out.commit();
+    if (!FJoinedFileWritten)
+        AddError(Format(QStringLiteral("Could not write the joined file. File: %s"), {FEncodeParams.JoinedFilename}) +
+                     QStringLiteral(" (") + FileGuards::DeviceErrorText(out) + QLatin1Char(')'),
+                 QStringLiteral("Could not write the joined file"), FEncodeParams.JoinedFilename);
 }

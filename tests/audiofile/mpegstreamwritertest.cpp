@@ -31,6 +31,25 @@ TMPEGFrameData header(int ABitrateIndex)
 TEST(MPEGStreamWriterTest, CrcIsTheLAMETagsCrc16)
 {
     EXPECT_EQ(TMPEGStreamWriter::Crc16("123456789", 9), 0xBB3D);
+
+    // Long runs and runs cut anywhere give the bit-by-bit CRC.
+    QByteArray data(1001, Qt::Uninitialized);
+    quint32 seed = 12345;
+    for (char &c : data)
+        c = char((seed = seed * 1103515245 + 12345) >> 16);
+    quint16 bitwise = 0;
+    for (const char c : data) {
+        bitwise ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            bitwise = (bitwise & 1) ? (bitwise >> 1) ^ 0xA001 : bitwise >> 1;
+    }
+    EXPECT_EQ(TMPEGStreamWriter::Crc16(data.constData(), data.size()), bitwise);
+    for (int piece = 1; piece <= 13; ++piece) {
+        quint16 crc = 0;
+        for (qsizetype at = 0; at < data.size(); at += piece)
+            crc = TMPEGStreamWriter::Crc16(data.constData() + at, qMin<qsizetype>(piece, data.size() - at), crc);
+        EXPECT_EQ(crc, bitwise) << piece;
+    }
 }
 
 TEST(MPEGStreamWriterTest, HeaderCountsFramesAndBytesAndCarriesDelayAndPadding)

@@ -44,19 +44,29 @@ void putBE(QByteArray &AData, qsizetype AAt, quint32 AValue, int ABytes)
 
 quint16 TMPEGStreamWriter::Crc16(const char *AData, qsizetype ACount, quint16 ACrc)
 {
-    static const std::array<quint16, 256> table = [] {
-        std::array<quint16, 256> t{};
+    // Eight bytes a step: table k gives a byte's effect on the CRC k bytes on.
+    using Tables = std::array<std::array<quint16, 256>, 8>;
+    static const Tables tables = [] {
+        Tables t{};
         for (quint32 i = 0; i < 256; ++i) {
             quint32 c = i;
             for (int k = 0; k < 8; ++k)
                 c = (c & 1) ? (c >> 1) ^ 0xA001 : c >> 1;
-            t[i] = static_cast<quint16>(c);
+            t[0][i] = static_cast<quint16>(c);
         }
+        for (std::size_t k = 1; k < t.size(); ++k)
+            for (std::size_t i = 0; i < 256; ++i)
+                t[k][i] = static_cast<quint16>((t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF]);
         return t;
     }();
-    for (qsizetype i = 0; i < ACount; ++i)
-        ACrc = static_cast<quint16>((ACrc >> 8) ^ table[(ACrc ^ static_cast<quint8>(AData[i])) & 0xFF]);
-    return ACrc;
+    const auto *p = reinterpret_cast<const quint8 *>(AData);
+    quint32 crc = ACrc;
+    for (; ACount >= 8; ACount -= 8, p += 8)
+        crc = tables[7][(crc ^ p[0]) & 0xFF] ^ tables[6][((crc >> 8) ^ p[1]) & 0xFF] ^ tables[5][p[2]] ^
+              tables[4][p[3]] ^ tables[3][p[4]] ^ tables[2][p[5]] ^ tables[1][p[6]] ^ tables[0][p[7]];
+    for (; ACount > 0; --ACount, ++p)
+        crc = (crc >> 8) ^ tables[0][(crc ^ *p) & 0xFF];
+    return static_cast<quint16>(crc);
 }
 
 QByteArray TMPEGStreamWriter::SilentFrame(const TMPEGFrameData &ATemplate, int ABitrateIndex)
