@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <spawn.h>
@@ -103,35 +104,60 @@ RunStats baseline(const QStringList &sources, const QString &out)
     return runMeasured(QStringLiteral("ffmpeg"), args);
 }
 
-// The join without re-encoding against cat and against the re-encoding join.
+// The median of ARuns runs (the first failed run's stats when one fails).
+RunStats medianRun(int ARuns, const QString &program, const QStringList &args, const QString &AStdout = QString())
+{
+    QList<RunStats> runs;
+    for (int i = 0; i < ARuns; ++i) {
+        const RunStats r = runMeasured(program, args, AStdout);
+        if (r.status != 0)
+            return r;
+        runs << r;
+    }
+    std::sort(runs.begin(), runs.end(), [](const RunStats &a, const RunStats &b) { return a.seconds < b.seconds; });
+    return runs.at(runs.size() / 2);
+}
+
+// The join without re-encoding against cat, against cat with the result put
+// on the disk (nimbal syncs what it writes before it replaces a file), and
+// against the re-encoding join. Medians of five runs but the re-encoding.
 int copyBench(const QString &nimbal, const QStringList &sources, const QTemporaryDir &out)
 {
-    const RunStats cat = runMeasured(QStringLiteral("cat"), sources, out.filePath(QStringLiteral("cat.mp3")));
-    const RunStats copy = runMeasured(
-        nimbal, QStringList{QStringLiteral("join"), QStringLiteral("--copy"), QStringLiteral("-s"), QStringLiteral("0"),
-                            QStringLiteral("-o"), out.filePath(QStringLiteral("copy.mp3"))} +
-                    sources);
+    constexpr int kRuns = 5;
+    const QString catOut = out.filePath(QStringLiteral("cat.mp3"));
+    const RunStats cat = medianRun(kRuns, QStringLiteral("cat"), sources, catOut);
+    const RunStats catSync =
+        medianRun(kRuns, QStringLiteral("sh"),
+                  QStringList{QStringLiteral("-c"), QStringLiteral("cat \"$@\" > \"$0\" && sync \"$0\""), catOut} +
+                      sources);
+    const RunStats copy = medianRun(
+        kRuns, nimbal,
+        QStringList{QStringLiteral("join"), QStringLiteral("--copy"), QStringLiteral("-s"), QStringLiteral("0"),
+                    QStringLiteral("-o"), out.filePath(QStringLiteral("copy.mp3"))} +
+            sources);
     const RunStats encode =
         runMeasured(nimbal, QStringList{QStringLiteral("join"), QStringLiteral("-s"), QStringLiteral("0"),
                                         QStringLiteral("--set"), QStringLiteral("MP3_EncodeInCBR=1"),
                                         QStringLiteral("--set"), QStringLiteral("MP3_CBRPreset=1"),
                                         QStringLiteral("-o"), out.filePath(QStringLiteral("encode.mp3"))} +
                                 sources);
-    if (cat.status != 0 || copy.status != 0 || encode.status != 0) {
-        std::fprintf(stderr, "a run failed (cat %d, copy %d, re-encoding %d)\n", cat.status, copy.status,
-                     encode.status);
+    if (cat.status != 0 || catSync.status != 0 || copy.status != 0 || encode.status != 0) {
+        std::fprintf(stderr, "a run failed (cat %d, cat and sync %d, copy %d, re-encoding %d)\n", cat.status,
+                     catSync.status, copy.status, encode.status);
         return 2;
     }
-    std::printf("cat of the files        : %7.2f s\n", cat.seconds);
-    std::printf("join without re-encoding: %7.2f s, peak %6ld KiB\n", copy.seconds, copy.peakKiB);
+    std::printf("cat of the files        : %7.3f s\n", cat.seconds);
+    std::printf("cat, then sync          : %7.3f s\n", catSync.seconds);
+    std::printf("join without re-encoding: %7.3f s, peak %6ld KiB\n", copy.seconds, copy.peakKiB);
     std::printf("join with re-encoding   : %7.2f s, peak %6ld KiB\n", encode.seconds, encode.peakKiB);
     // The tool's own start (settings, language file) is the same for every
     // command; "formats" does nothing else.
-    const RunStats start = runMeasured(nimbal, {QStringLiteral("formats")}, QStringLiteral("/dev/null"));
-    std::printf("nimbal's start alone    : %7.2f s\n", start.seconds);
+    const RunStats start = medianRun(kRuns, nimbal, {QStringLiteral("formats")}, QStringLiteral("/dev/null"));
+    std::printf("nimbal's start alone    : %7.3f s\n", start.seconds);
     std::printf("ratio copy / cat        : %7.2f (within 3 wanted)\n", copy.seconds / cat.seconds);
     std::printf("ratio copy / cat, start of the tool taken off: %7.2f\n",
                 qMax(0.0, copy.seconds - start.seconds) / cat.seconds);
+    std::printf("ratio copy / cat and sync: %6.2f\n", copy.seconds / catSync.seconds);
     std::printf("ratio re-encoding / copy: %7.2f (at least 20 wanted)\n", encode.seconds / copy.seconds);
     return 0;
 }

@@ -1,44 +1,23 @@
 #include "proxypasswordstore.h"
 
+#include "keychainbackend.h"
+#include "moduleloader.h"
 #include "orskregistryunit.h"
 #include "tavlolog.h"
 
-#include <QEventLoop>
-#include <QTimer>
-
-#include <qt6keychain/keychain.h>
-
 namespace {
 
-// Longer than the bus's own time-out, so that a dead keychain reports its
-// error instead of being cut short.
-constexpr int kKeychainWaitMs = 40000;
-
-// Runs a keychain job to its end; false with the reason on failure. A missing
-// entry counts as success when AMissingIsOk.
-bool runJob(QKeychain::Job &AJob, bool AMissingIsOk, QString *AReason)
+// The keychain module, loaded on first use; nullptr with the reason when it cannot be.
+KeychainBackend *keychain(QString *AReason)
 {
-    AJob.setAutoDelete(false);
-    AJob.setInsecureFallback(false);
-    AJob.setKey(TProxyPasswordStore::KeyName());
-    QEventLoop loop;
-    QObject::connect(&AJob, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(kKeychainWaitMs, &loop, &QEventLoop::quit);
-    bool finished = false;
-    QObject::connect(&AJob, &QKeychain::Job::finished, &loop, [&finished] { finished = true; });
-    AJob.start();
-    if (!finished)
-        loop.exec();
-    if (!finished) {
-        if (AReason)
-            *AReason = QStringLiteral("The keychain did not answer");
-        return false;
-    }
-    if (AJob.error() == QKeychain::NoError || (AMissingIsOk && AJob.error() == QKeychain::EntryNotFound))
-        return true;
-    if (AReason)
-        *AReason = AJob.errorString();
-    return false;
+    static KeychainBackend *const backend = []() -> KeychainBackend * {
+        const auto entry = reinterpret_cast<KeychainBackendEntry>(
+            TModuleLoader::Resolve(QStringLiteral("nimbal_keychain"), NIMBAL_KEYCHAIN_BACKEND_ENTRY));
+        return entry ? entry() : nullptr;
+    }();
+    if (!backend && AReason)
+        *AReason = QStringLiteral("The keychain module could not be loaded");
+    return backend;
 }
 
 } // namespace
@@ -53,23 +32,31 @@ bool TProxyPasswordStore::Read(const TOrskRegistryUnit &AReg, QString &APassword
     APassword = AReg.GetString(TOrskRegistryUnit::ProxyPasswordKey());
     if (!APassword.isEmpty())
         return true;
-    QKeychain::ReadPasswordJob job(ServiceName());
-    if (!runJob(job, true, AReason))
+    KeychainBackend *backend = keychain(AReason);
+    if (!backend)
         return false;
-    APassword = job.error() == QKeychain::NoError ? job.textData() : QString();
+    QString reason;
+    if (backend->Read(ServiceName(), KeyName(), APassword, reason) == KeychainBackend::TResult::Failed) {
+        if (AReason)
+            *AReason = reason;
+        return false;
+    }
     return true;
 }
 
 bool TProxyPasswordStore::Write(TOrskRegistryUnit &AReg, const QString &APassword, QString *AReason)
 {
     bool stored = false;
-    if (APassword.isEmpty()) {
-        QKeychain::DeletePasswordJob job(ServiceName());
-        stored = runJob(job, true, AReason);
-    } else {
-        QKeychain::WritePasswordJob job(ServiceName());
-        job.setTextData(APassword);
-        stored = runJob(job, false, AReason);
+    if (KeychainBackend *backend = keychain(AReason)) {
+        QString reason;
+        const KeychainBackend::TResult result = APassword.isEmpty()
+                                                    ? backend->Remove(ServiceName(), KeyName(), reason)
+                                                    : backend->Write(ServiceName(), KeyName(), APassword, reason);
+        // Removing what is not there is done; writing must succeed.
+        stored = result == KeychainBackend::TResult::Done ||
+                 (APassword.isEmpty() && result == KeychainBackend::TResult::Missing);
+        if (!stored && AReason)
+            *AReason = reason;
     }
     AReg.SetString(TOrskRegistryUnit::ProxyPasswordKey(), stored ? QString() : APassword);
     return stored;

@@ -2,7 +2,6 @@
 
 #include "core/orskregistryunit.h"
 
-#include <QNetworkProxy>
 #include <QUrl>
 
 TProxySettings TProxySettings::FromSettings(const TOrskRegistryUnit &AReg, const QString &APassword)
@@ -15,14 +14,15 @@ TProxySettings TProxySettings::FromSettings(const TOrskRegistryUnit &AReg, const
     return settings;
 }
 
-bool TProxySettings::MakeProxy(QNetworkProxy &AProxy, QString *AReason) const
+bool TProxySettings::Resolve(QString &AHost, int &APort, QString *AReason) const
 {
     const auto fail = [AReason](const QString &AText) {
         if (AReason)
             *AReason = AText;
         return false;
     };
-    AProxy = QNetworkProxy(QNetworkProxy::NoProxy);
+    AHost.clear();
+    APort = 0;
     const QString address = Address.trimmed();
     if (address.isEmpty())
         return true;
@@ -35,6 +35,7 @@ bool TProxySettings::MakeProxy(QNetworkProxy &AProxy, QString *AReason) const
     const int port = url.port(Port);
     if (port < 1 || port > 65535)
         return fail(QStringLiteral("The proxy port %1 is outside 1 to 65535").arg(port));
-    AProxy = QNetworkProxy(QNetworkProxy::HttpProxy, url.host(), static_cast<quint16>(port), User, Password);
+    AHost = url.host();
+    APort = port;
     return true;
 }

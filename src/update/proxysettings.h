@@ -4,7 +4,6 @@
 // means a direct connection.
 #include <QString>
 
-class QNetworkProxy;
 class TOrskRegistryUnit;
 
 class TProxySettings
@@ -19,9 +18,9 @@ public:
     static TProxySettings FromSettings(const TOrskRegistryUnit &AReg, const QString &APassword = QString());
 
     bool Enabled() const { return !Address.trimmed().isEmpty(); }
-    // The proxy to use: none without an address, else an HTTP proxy. An address
-    // may carry a scheme and a port ("http://proxy:3128"); its port then wins
-    // over Port. False with the reason for an address without a host, a scheme
-    // other than "http" and a port outside 1 to 65535.
-    bool MakeProxy(QNetworkProxy &AProxy, QString *AReason) const;
+    // The HTTP proxy to use: its host (empty for a direct connection) and
+    // port. An address may carry a scheme and a port ("http://proxy:3128");
+    // its port then wins over Port. False with the reason for an address
+    // without a host, a scheme other than "http" and a port outside 1 to 65535.
+    bool Resolve(QString &AHost, int &APort, QString *AReason) const;
 };

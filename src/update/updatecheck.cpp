@@ -1,12 +1,20 @@
 #include "updatecheck.h"
 
+#include "core/moduleloader.h"
 #include "core/plixglobal.h"
+#include "updatetransport.h"
 
 #include <QEventLoop>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QStringDecoder>
+
+namespace {
+
+QString tooLargeText()
+{
+    return QStringLiteral("The answer is larger than %1 bytes").arg(TUpdateCheck::kMaxAnswerSize);
+}
+
+} // namespace
 
 TUpdateCheck::TUpdateCheck(QObject *AParent) : QObject(AParent)
 {
@@ -14,18 +22,9 @@ TUpdateCheck::TUpdateCheck(QObject *AParent) : QObject(AParent)
     FTimer.setTimerType(Qt::PreciseTimer);
     connect(&FTimer, &QTimer::timeout, this,
             [this] { Finish(false, QStringLiteral("No answer within %1 seconds").arg(FTimeoutMs / 1000.0)); });
-    // Answers are never kept: each check asks the service anew.
-    FManager.setCache(nullptr);
 }
 
-TUpdateCheck::~TUpdateCheck()
-{
-    if (FReply) {
-        FReply->disconnect(this);
-        FReply->abort();
-        delete FReply.data();
-    }
-}
+TUpdateCheck::~TUpdateCheck() = default;
 
 void TUpdateCheck::Start(const QUrl &AURL, const TProxySettings &AProxy)
 {
@@ -33,24 +32,29 @@ void TUpdateCheck::Start(const QUrl &AURL, const TProxySettings &AProxy)
         return;
     FRunning = true;
     FResult = TUpdateCheckResult();
-    FBody.clear();
-    QNetworkProxy proxy;
+    TTransportRequest request;
     QString reason;
-    if (!AProxy.MakeProxy(proxy, &reason)) {
+    if (!AProxy.Resolve(request.ProxyHost, request.ProxyPort, &reason)) {
         // Finished() comes from the event loop, as it does for every other end.
         QTimer::singleShot(0, this, [this, reason] { Finish(false, reason); });
         return;
     }
-    // On the manager itself, so that it serves every address (the local host included).
-    FManager.setProxy(proxy);
-    QNetworkRequest request(AURL);
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QStringLiteral("Nimbal Audio Joiner/") + TPlixGlobal::GetVersionText());
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    FReply = FManager.get(request);
-    connect(FReply, &QNetworkReply::readyRead, this, &TUpdateCheck::ReplyReadyRead);
-    connect(FReply, &QNetworkReply::finished, this, &TUpdateCheck::ReplyFinished);
+    if (!FTransport) {
+        const auto entry = reinterpret_cast<UpdateTransportEntry>(
+            TModuleLoader::Resolve(QStringLiteral("nimbal_network"), NIMBAL_UPDATE_TRANSPORT_ENTRY));
+        FTransport.reset(entry ? entry() : nullptr);
+    }
+    if (!FTransport) {
+        QTimer::singleShot(0, this,
+                           [this] { Finish(false, QStringLiteral("The network module could not be loaded")); });
+        return;
+    }
+    request.URL = AURL;
+    request.UserAgent = QStringLiteral("Nimbal Audio Joiner/") + TPlixGlobal::GetVersionText();
+    request.ProxyUser = AProxy.User;
+    request.ProxyPassword = AProxy.Password;
+    request.MaxBody = kMaxAnswerSize;
+    FTransport->Start(request, [this](const TTransportAnswer &AAnswer) { Answered(AAnswer); });
     FTimer.start(FTimeoutMs);
 }
 
@@ -60,46 +64,29 @@ void TUpdateCheck::Cancel()
         Finish(false, QStringLiteral("Cancelled"), true);
 }
 
-void TUpdateCheck::ReplyReadyRead()
+void TUpdateCheck::Answered(const TTransportAnswer &AAnswer)
 {
-    if (!FReply || !FRunning)
+    if (!FRunning)
         return;
-    // A body above the limit is no answer of the service's: stop reading at once.
-    const QVariant length = FReply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() > kMaxAnswerSize) {
-        Finish(false, QStringLiteral("The answer is larger than %1 bytes").arg(kMaxAnswerSize));
+    if (AAnswer.TooLarge) {
+        Finish(false, tooLargeText());
         return;
     }
-    FBody += FReply->read(kMaxAnswerSize + 1 - FBody.size());
-    if (FBody.size() > kMaxAnswerSize)
-        Finish(false, QStringLiteral("The answer is larger than %1 bytes").arg(kMaxAnswerSize));
-}
-
-void TUpdateCheck::ReplyFinished()
-{
-    if (!FReply || !FRunning)
-        return;
-    const QVariant status = FReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
-        Finish(false, QStringLiteral("The service answered %1 %2")
-                          .arg(status.toInt())
-                          .arg(FReply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()));
+    if (AAnswer.HasStatus && (AAnswer.Status < 200 || AAnswer.Status > 299)) {
+        Finish(false, QStringLiteral("The service answered %1 %2").arg(AAnswer.Status).arg(AAnswer.StatusText));
         return;
     }
-    if (FReply->error() != QNetworkReply::NoError) {
-        Finish(false, FReply->errorString());
+    if (!AAnswer.Error.isEmpty()) {
+        Finish(false, AAnswer.Error);
         return;
     }
-    if (!status.isValid()) {
+    if (!AAnswer.HasStatus) {
         Finish(false, QStringLiteral("The answer is not HTTP"));
         return;
     }
-    ReplyReadyRead();
-    if (!FRunning)
-        return;
     QString text;
     QString reason;
-    if (CheckAnswer(FReply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), FBody, text, reason))
+    if (CheckAnswer(AAnswer.ContentType, AAnswer.Body, text, reason))
         Finish(true, text);
     else
         Finish(false, reason);
@@ -109,18 +96,12 @@ void TUpdateCheck::Finish(bool AAnswered, const QString &ATextOrReason, bool ACa
 {
     FRunning = false;
     FTimer.stop();
-    if (FReply) {
-        QNetworkReply *reply = FReply;
-        FReply = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    if (FTransport)
+        FTransport->Abort();
     FResult = TUpdateCheckResult();
     FResult.Answered = AAnswered;
     FResult.Cancelled = ACancelled;
     (AAnswered ? FResult.Text : FResult.Reason) = ATextOrReason;
-    FBody.clear();
     emit Finished();
 }
 
@@ -148,7 +129,7 @@ bool TUpdateCheck::CheckAnswer(const QByteArray &AContentType, const QByteArray 
         }
     }
     if (ABody.size() > kMaxAnswerSize) {
-        AReason = QStringLiteral("The answer is larger than %1 bytes").arg(kMaxAnswerSize);
+        AReason = tooLargeText();
         return false;
     }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

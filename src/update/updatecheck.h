@@ -11,14 +11,15 @@
 #include "proxysettings.h"
 
 #include <QByteArray>
-#include <QNetworkAccessManager>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
 
-class QNetworkReply;
+#include <memory>
+
+class UpdateTransport;
+struct TTransportAnswer;
 
 struct TUpdateCheckResult {
     bool Answered = false;  // the service answered with a text
@@ -58,14 +59,11 @@ signals:
     void Finished();
 
 private:
-    void ReplyReadyRead();
-    void ReplyFinished();
+    void Answered(const TTransportAnswer &AAnswer);
     void Finish(bool AAnswered, const QString &ATextOrReason, bool ACancelled = false);
 
-    QNetworkAccessManager FManager;
-    QPointer<QNetworkReply> FReply;
+    std::unique_ptr<UpdateTransport> FTransport; // from the network module, made on the first Start()
     QTimer FTimer;
-    QByteArray FBody;
     TUpdateCheckResult FResult;
     int FTimeoutMs = kDefaultTimeoutMs;
     bool FRunning = false;

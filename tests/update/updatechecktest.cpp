@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QNetworkProxy>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSslConfiguration>
@@ -264,24 +263,23 @@ TEST(UpdateCheck, TheProxyAddressMayCarryAPortAndAPortOutsideTheRangeFailsTheChe
         {"http://", 80, false, "", 0},
     };
     for (const Case &c : cases) {
-        QNetworkProxy proxy;
+        QString host;
+        int port = -1;
         QString reason;
-        EXPECT_EQ(proxyAt(QString::fromLatin1(c.address), c.port).MakeProxy(proxy, &reason), c.ok) << c.address;
+        EXPECT_EQ(proxyAt(QString::fromLatin1(c.address), c.port).Resolve(host, port, &reason), c.ok) << c.address;
         if (!c.ok) {
             EXPECT_FALSE(reason.isEmpty()) << c.address;
             continue;
         }
-        if (QByteArray(c.host).isEmpty()) {
-            EXPECT_EQ(proxy.type(), QNetworkProxy::NoProxy) << c.address;
-            continue;
+        EXPECT_EQ(host, QString::fromLatin1(c.host)) << c.address; // empty: no proxy
+        if (!host.isEmpty()) {
+            EXPECT_EQ(port, c.usedPort) << c.address;
         }
-        EXPECT_EQ(proxy.type(), QNetworkProxy::HttpProxy) << c.address;
-        EXPECT_EQ(proxy.hostName(), QString::fromLatin1(c.host)) << c.address;
-        EXPECT_EQ(proxy.port(), c.usedPort) << c.address;
     }
-    QNetworkProxy proxy;
+    QString host;
+    int port = 0;
     QString reason;
-    EXPECT_FALSE(proxyAt(QStringLiteral("127.0.0.1"), 0).MakeProxy(proxy, &reason));
+    EXPECT_FALSE(proxyAt(QStringLiteral("127.0.0.1"), 0).Resolve(host, port, &reason));
     EXPECT_EQ(reason, QStringLiteral("The proxy port 0 is outside 1 to 65535"));
 
     // The check itself fails with that reason, without a request.
