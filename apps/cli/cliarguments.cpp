@@ -73,9 +73,28 @@ QString CliInputProblem(const QString &AFilename)
 
 void PrintJsonResults(const QJsonArray &AResults)
 {
-    const QJsonDocument doc =
-        AResults.size() == 1 ? QJsonDocument(AResults.first().toObject()) : QJsonDocument(AResults);
-    CliOutUtf8(doc.toJson(QJsonDocument::Indented));
+    if (AResults.size() == 1) {
+        CliOutUtf8(QJsonDocument(AResults.first().toObject()).toJson(QJsonDocument::Indented));
+        return;
+    }
+    // The array element by element, each indented one level as in the whole
+    // array's text (the same bytes): a long list never needs its whole text
+    // in memory at once.
+    constexpr qsizetype kChunk = 64 * 1024;
+    QByteArray out("[\n");
+    for (qsizetype i = 0; i < AResults.size(); ++i) {
+        QByteArray element = QJsonDocument(AResults.at(i).toObject()).toJson(QJsonDocument::Indented);
+        element.chop(1); // its line break; strings keep theirs escaped, so every other one starts a line
+        out += "    ";
+        out += element.replace('\n', "\n    ");
+        out += i + 1 < AResults.size() ? ",\n" : "\n";
+        if (out.size() >= kChunk) {
+            CliOutUtf8(out);
+            out.clear();
+        }
+    }
+    out += "]\n";
+    CliOutUtf8(out);
 }
 
 int ExitStatusFor(int AFailed, qsizetype ATotal)

@@ -138,7 +138,9 @@ void TRTTranslationManager::LoadFromFile(const QString &AFilename)
         fail(AFilename, QStringLiteral("the file cannot be opened"));
     if (file.size() > MaxFileSize)
         fail(AFilename, QStringLiteral("the file is too large"));
-    LoadFromText(file.read(MaxFileSize), AFilename);
+    // A buffer the size of the file: a small file costs no large allocation.
+    const qint64 size = file.size();
+    LoadFromText(file.read(size > 0 ? size : MaxFileSize), AFilename);
 }
 
 void TRTTranslationManager::LoadFromText(const QByteArray &AText, const QString &AFilename)
