@@ -6,11 +6,18 @@
 #include "audiofile/vexaaudiofile.h"
 #include "audiofile/vexaclasshelper.h"
 
+#include <QMutex>
+
+#include <algorithm>
 #include <exception>
+#include <thread>
+#include <vector>
 
 namespace {
 const QString kUndefined = QStringLiteral("<Undefined>");
-}
+// Files checked at once at most.
+constexpr qsizetype kMaxWorkers = 4;
+} // namespace
 
 TMP3AnalyzeThread::TMP3AnalyzeThread(const QStringList &AFileList, QList<TBitrateItem> *ABitrateList,
                                      QList<TMPEGAnalyzeItem> *AResultList, const QString &AFLACPath)
@@ -29,13 +36,61 @@ TMP3AnalyzeThread::~TMP3AnalyzeThread()
 
 void TMP3AnalyzeThread::run()
 {
-    for (FIterator = 0; FIterator < FFileList.size() && !isInterruptionRequested(); ++FIterator) {
-        FActiveFilename = FFileList.at(FIterator);
-        if (FThreadMethod)
-            FThreadMethod();
-        TMPEGAnalyzeItem item;
-        CheckFile(FActiveFilename, item);
-        FResultList->append(item);
+    // A few files at once, each worker with a checker of its own. The results
+    // go out in the order of the files; after a stop, those of the files before
+    // the first one left unchecked.
+    const qsizetype count = FFileList.size();
+    const qsizetype workers = std::clamp<qsizetype>(QThread::idealThreadCount(), 1, std::min(kMaxWorkers, count));
+    std::vector<TMPEGAnalyzeItem> items(static_cast<size_t>(count));
+    std::vector<std::optional<TBitrateItem>> bitrates(static_cast<size_t>(count));
+    std::vector<char> done(static_cast<size_t>(count), 0);
+    qsizetype next = 0;
+    QMutex takeLock;
+    const auto work = [&](TMPEGCheckerObject &AChecker) {
+        while (true) {
+            qsizetype i = 0;
+            {
+                const QMutexLocker lock(&takeLock);
+                if (next >= count || isInterruptionRequested())
+                    return;
+                i = next++;
+                FIterator = static_cast<int>(i);
+                FActiveFilename = FFileList.at(i);
+                // The progress handler reads the two fields above; no other file starts meanwhile.
+                if (FThreadMethod)
+                    FThreadMethod();
+            }
+            const auto at = static_cast<size_t>(i);
+            CheckFile(FFileList.at(i), items[at], AChecker, bitrates[at]);
+            done[at] = 1;
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (qsizetype k = 1; k < workers; ++k)
+            helpers.emplace_back([&work] {
+                TMPEGCheckerObject checker;
+                work(checker);
+            });
+        work(*FMPEGCheckerObject);
+    }
+    for (size_t i = 0; i < items.size() && done[i]; ++i) {
+        if (bitrates[i]) {
+            FBRFilesList->append(*bitrates[i]);
+            items[i].Item.BRCIndex = static_cast<int>(FBRFilesList->size() - 1);
+        }
+        FResultList->append(items[i]);
+    }
+    FIterator = static_cast<int>(FResultList->size());
+}
+
+void TMP3AnalyzeThread::CheckFile(const QString &AFilename, TMPEGAnalyzeItem &AItem)
+{
+    std::optional<TBitrateItem> bitrates;
+    CheckFile(AFilename, AItem, *FMPEGCheckerObject, bitrates);
+    if (bitrates) {
+        FBRFilesList->append(*bitrates);
+        AItem.Item.BRCIndex = static_cast<int>(FBRFilesList->size() - 1);
     }
 }
 
@@ -54,7 +109,8 @@ TQualityRating TMP3AnalyzeThread::QualityOf(const QString &ARating) const
     return qrNotScanned;
 }
 
-void TMP3AnalyzeThread::CheckFile(const QString &AFilename, TMPEGAnalyzeItem &AItem)
+void TMP3AnalyzeThread::CheckFile(const QString &AFilename, TMPEGAnalyzeItem &AItem, TMPEGCheckerObject &AChecker,
+                                  std::optional<TBitrateItem> &ABitrates)
 {
     TMPEGNode &node = AItem.Item;
     node = TMPEGNode();
@@ -64,7 +120,7 @@ void TMP3AnalyzeThread::CheckFile(const QString &AFilename, TMPEGAnalyzeItem &AI
         if (TVexaClassHelper::IsFLACFile(AFilename))
             CheckFLAC(AFilename, node, rating);
         else if (TVexaClassHelper::IsMPEGFile(AFilename))
-            CheckMPEGFile(AFilename, node, rating);
+            CheckMPEGFile(AFilename, node, rating, AChecker, ABitrates);
     } catch (const EVexaAudioFile &e) {
         rating.clear();
         node.ErrorText = e.Message();
@@ -92,17 +148,16 @@ void TMP3AnalyzeThread::CheckFLAC(const QString &AFilename, TMPEGNode &ANode, QS
         ANode.FLACHasID3v2 = audio.GetTags().ID3v2;
 }
 
-void TMP3AnalyzeThread::CheckMPEGFile(const QString &AFilename, TMPEGNode &ANode, QString &ARating)
+void TMP3AnalyzeThread::CheckMPEGFile(const QString &AFilename, TMPEGNode &ANode, QString &ARating,
+                                      TMPEGCheckerObject &AChecker, std::optional<TBitrateItem> &ABitrates)
 {
     TBitrateItem bitrates;
-    TMPEGCheckerObject &checker = *FMPEGCheckerObject;
+    TMPEGCheckerObject &checker = AChecker;
     ARating = checker.CheckMPEG(AFilename, &bitrates, ANode.BadAPICTags);
-    FBRFilesList->append(bitrates);
     if (checker.IsVBRButNotDetected() && ARating == FScoreStringGood)
         ARating = FScoreStringMedium;
     ANode.Bitrate = static_cast<quint32>(checker.CalculatedBitrate());
     ANode.StartOffset = checker.MPEGStart();
-    ANode.BRCIndex = static_cast<int>(FBRFilesList->size() - 1);
     ANode.BadLastFrame = !checker.IsComplete();
     ANode.SyncErrors = checker.SyncErrors();
     ANode.CBRButVBR = (checker.IsVBRButNotDetected() || checker.IncorrectVBR()) && bitrates.NumberList.size() > 3;
@@ -116,4 +171,5 @@ void TMP3AnalyzeThread::CheckMPEGFile(const QString &AFilename, TMPEGNode &ANode
     ANode.IsVBRButNotDetected = checker.IsVBRButNotDetected();
     ANode.LeadingByteCount = checker.LeadingByteCount();
     ANode.IncorrectVBR = checker.IncorrectVBR();
+    ABitrates = std::move(bitrates);
 }

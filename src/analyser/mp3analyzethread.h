@@ -1,10 +1,10 @@
 #pragma once
-// The worker of an analysis run: checks the files one after the other (MPEG
-// files with the checker, FLAC files with the FLAC tester) and appends one
+// The worker of an analysis run: checks the files, a few at once (MPEG files
+// with a checker per worker, FLAC files with the FLAC tester), and appends one
 // result per file to the result list and one bitrate distribution per MPEG
-// file to the bitrate list. A file that cannot be checked gets a result of its
-// own (ErrorText set, not scanned) and the run goes on. Stopping is a request
-// read between files.
+// file to the bitrate list, both in the order of the files. A file that cannot
+// be checked gets a result of its own (ErrorText set, not scanned) and the run
+// goes on. Stopping is a request read between files.
 #include "bitrateitem.h"
 #include "mpeganalyzeitem.h"
 
@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TMPEGCheckerObject;
 
@@ -27,7 +28,8 @@ public:
                       QList<TMPEGAnalyzeItem> *AResultList, const QString &AFLACPath = QString());
     ~TMP3AnalyzeThread() override;
 
-    // Runs in this thread before each file; the thread waits until it returns.
+    // Runs before each file, in the worker that takes it; the worker waits
+    // until it returns, and no other file starts meanwhile.
     void SetThreadMethod(std::function<void()> AMethod) { FThreadMethod = std::move(AMethod); }
     int Iterator() const { return FIterator; }
     QString ActiveFilename() const { return FActiveFilename; }
@@ -36,6 +38,9 @@ public:
 
     // Checks one file into AItem (and ABitrateList for MPEG files); never throws.
     void CheckFile(const QString &AFilename, TMPEGAnalyzeItem &AItem);
+    // The same with AChecker; an MPEG file's bitrates go to ABitrates.
+    void CheckFile(const QString &AFilename, TMPEGAnalyzeItem &AItem, TMPEGCheckerObject &AChecker,
+                   std::optional<TBitrateItem> &ABitrates);
     // The rating of a rating text; texts equal to no rating give qrNotScanned.
     TQualityRating QualityOf(const QString &ARating) const;
 
@@ -44,7 +49,8 @@ protected:
 
 private:
     void CheckFLAC(const QString &AFilename, TMPEGNode &ANode, QString &ARating);
-    void CheckMPEGFile(const QString &AFilename, TMPEGNode &ANode, QString &ARating);
+    void CheckMPEGFile(const QString &AFilename, TMPEGNode &ANode, QString &ARating, TMPEGCheckerObject &AChecker,
+                       std::optional<TBitrateItem> &ABitrates);
 
     QString FFLACPath;
     QList<TBitrateItem> *FBRFilesList;
