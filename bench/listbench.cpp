@@ -2,9 +2,10 @@
 // tag with a 30 KB cover, 5 s of audio) and 200 each of FLAC, Ogg Vorbis and
 // M4A with tags, and times `nimbal info --json` over each set against a small
 // TagLib reader (listbench-taglib, built beside this program) and against
-// mutagen, in whole processes, medians of five runs. Prints files per second
-// and the ratios (nimbal's time over the baseline's), then the start-up: the
-// same for a single file.
+// mutagen, in whole processes, medians of five runs. Prints the start-up (the
+// same for a single file) first, then files per second and the ratios
+// (nimbal's time over the baseline's) of each set, and the ratio of the time
+// beyond each program's start-up against the TagLib reader.
 //
 //   listbench [MP3_FILES [OTHER_FILES]]     (default 1000, 200)
 #include "benchtools.h"
@@ -53,7 +54,10 @@ QStringList copies(const QString &AFolder, const QString &ASource, const QString
     return files;
 }
 
-void compare(const QString &ASet, const QStringList &AFiles, const QList<TReader> &AReaders)
+// The medians of each reader over AFiles; with AStartUp (the medians for one
+// file), also the ratio of the time beyond the start of each program.
+QList<double> compare(const QString &ASet, const QStringList &AFiles, const QList<TReader> &AReaders,
+                      const QList<double> &AStartUp = {})
 {
     QList<double> times;
     for (const TReader &reader : AReaders)
@@ -71,6 +75,14 @@ void compare(const QString &ASet, const QStringList &AFiles, const QList<TReader
         if (times.first() > 0 && times.at(i) > 0)
             std::printf("%-22s  ratio nimbal/%s: %.2f\n", "", qPrintable(AReaders.at(i).Name),
                         times.first() / times.at(i));
+    if (AStartUp.size() == times.size() && AStartUp.size() > 1) {
+        const double nimbal = times.first() - AStartUp.first();
+        const double other = times.at(1) - AStartUp.at(1);
+        if (nimbal > 0 && other > 0)
+            std::printf("%-22s  ratio nimbal/%s beyond the start of each: %.2f\n", "",
+                        qPrintable(AReaders.at(1).Name), nimbal / other);
+    }
+    return times;
 }
 
 } // namespace
@@ -164,8 +176,8 @@ int main(int argc, char **argv)
             Timed(reader.Program, reader.Args + set.second);
 
     std::printf("medians of %d runs, whole processes\n", kRuns);
+    const QList<double> startUp = compare(QStringLiteral("start-up (1 MP3)"), {mp3s.first()}, readers);
     for (const auto &set : std::as_const(sets))
-        compare(set.first, set.second, readers);
-    compare(QStringLiteral("start-up (1 MP3)"), {mp3s.first()}, readers);
+        compare(set.first, set.second, readers, startUp);
     return 0;
 }

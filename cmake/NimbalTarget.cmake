@@ -15,6 +15,21 @@ function(nimbal_target target)
     NIMBAL_VERSION_BUILD=${PROJECT_VERSION_TWEAK})
 endfunction()
 
+# A module of ours: a library loaded on first use by TModuleLoader, for what
+# links large libraries that most commands never need. Built beside the
+# programs, installed with the tools, and built whenever OWNER is.
+#   nimbal_module(NAME OWNER SOURCES ... LIBS ...)
+function(nimbal_module name owner)
+  cmake_parse_arguments(PARSE_ARGV 2 MODULE "" "" "SOURCES;LIBS")
+  add_library(${name} MODULE ${MODULE_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE Qt6::Core ${MODULE_LIBS})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${NIMBAL_BIN_DIR})
+  nimbal_target(${name})
+  install(TARGETS ${name} LIBRARY DESTINATION ${NIMBAL_INSTALL_TOOLDIR})
+  add_dependencies(${owner} ${name})
+endfunction()
+
 if(NIMBAL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
