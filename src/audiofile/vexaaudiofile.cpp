@@ -164,6 +164,7 @@ TVexaAudioFile::TLoadResult TVexaAudioFile::Load(const QString &AFilename, bool 
     FActiveFileType = FileTypeFromName(AFilename);
     FUnknownAnswered = false;
     FLoadedFileSize = -1;
+    FContainerChapters.reset();
     for (const auto &reader : FReaders)
         if (reader)
             reader->SetExists(false);
@@ -187,6 +188,10 @@ TVexaAudioFile::TLoadResult TVexaAudioFile::Load(const QString &AFilename, bool 
             for (const TVexaTagKind kind : row.Tags)
                 if (TVexaTagSet::Row(kind).Placement == TVexaTagSet::plContainer)
                     reader->LoadOwnTag(*Tag(kind), file);
+        // Chapters outside the tags are read while the file is open.
+        if (!AQuick && reader->Exists() && TypeTakesChapters(FActiveFileType) &&
+            (FActiveFileType == aftM4A || FActiveFileType == aftWMA))
+            FContainerChapters = ContainerChapters(file);
     }
     // Types without a reader of their own, and streams their reader did not
     // recognise, are answered by the unknown reader.

@@ -16,6 +16,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QIODevice;
 class TVexaAbstractTagClass;
@@ -462,7 +463,9 @@ public:
     // files, a chapter track and a "chpl" atom in MP4 files, markers in WMA files.
     static bool TypeTakesChapters(TVexaAudioFileFileTypes AType);
     // The chapters of the loaded file, cleaned (TVexaChapterListHelper::Cleaned);
-    // none for a type without them. MP4 and WMA files are read again for them.
+    // none for a type without them. Those of MP4 and WMA files lie outside
+    // what the readers keep: the full load reads them while the file is open,
+    // after the quick load the file is opened again for them.
     TVexaChapterList Chapters() const;
     // Replaces the chapters of AFilename by AChapters (an empty list removes
     // them); its tags and audio stay. Throws EVexaAudioFile when the type takes
@@ -560,6 +563,8 @@ private:
     // Asks (through the message handler) while the volume lacks ABytes;
     // throws when the answer is Abort.
     static void RequireFreeSpace(const QString &AFilename, qint64 ABytes);
+    // The chapters of an MP4 or WMA file from AStream, for the loaded reader.
+    TVexaChapterList ContainerChapters(QIODevice &AStream) const;
 
     TVexaAudioFileFileTypes FActiveFileType = aftUnknown;
     bool FGiveAPE2Priority = false;
@@ -569,6 +574,8 @@ private:
     QString FActiveFilename;
     qint64 FLoadedFileSize = -1;
     bool FUnknownAnswered = false;
+    // An MP4 or WMA file's chapters, when the load read them.
+    std::optional<TVexaChapterList> FContainerChapters;
 
     // The tags, then the readers: the readers go first when the facade is freed.
     TVexaTagSet FTags;

@@ -187,6 +187,18 @@ bool TVexaAudioFile::TypeTakesChapters(TVexaAudioFileFileTypes AType)
     }
 }
 
+TVexaChapterList TVexaAudioFile::ContainerChapters(QIODevice &AStream) const
+{
+    const TVexaAbstractFile *reader = Reader(FActiveFileType);
+    if (!reader)
+        return {};
+    if (FActiveFileType == aftM4A)
+        return TM4AChapters::Read(AStream, *static_cast<const TM4AFile *>(reader));
+    if (FActiveFileType == aftWMA)
+        return TASFMarkers::Read(AStream, qint64(reader->Duration()) * 1000);
+    return {};
+}
+
 TVexaChapterList TVexaAudioFile::Chapters() const
 {
     const TVexaAbstractFile *reader = Reader(FActiveFileType);
@@ -216,12 +228,12 @@ TVexaChapterList TVexaAudioFile::Chapters() const
     }
     case aftM4A:
     case aftWMA: {
+        if (FContainerChapters)
+            return *FContainerChapters;
         QFile file(FActiveFilename);
         if (!file.open(QIODevice::ReadOnly))
             return {};
-        if (FActiveFileType == aftM4A)
-            return TM4AChapters::Read(file, *static_cast<const TM4AFile *>(reader));
-        return TASFMarkers::Read(file, qint64(reader->Duration()) * 1000);
+        return ContainerChapters(file);
     }
     default:
         return {};
