@@ -7,6 +7,7 @@
 #include "audiofile/ogg/oggvorbiscommenteditor.h"
 #include "audiofile/ogg/removeoggvorbistagshelper.h"
 #include "audiofile/ogg/vexaaudiofileoggvorbisfile.h"
+#include "audiofile/vorbis/vexaaudiofilevorbiscommenttag.h"
 #include "audiofile/vexaaudiofiletypes.h"
 
 #include <QBuffer>
@@ -523,6 +524,28 @@ f.save()
         listed << QString::fromUtf8(comment);
     EXPECT_EQ(listed, vorbiscommentList(path));
     EXPECT_TRUE(listed.contains(QStringLiteral("TITLE=Grüße")));
+}
+
+// A reader loaded again keeps nothing of the file before: a file whose
+// comment header cannot be read has no encoder name.
+TEST(OggFileReader, ReloadingKeepsNothingOfTheFileBefore)
+{
+    REQUIRE_TOOLS();
+    QTemporaryDir dir;
+    const QString path = encodeOgg(dir.path(), QStringLiteral("reload"), 44100, 2, 1.0);
+    ASSERT_FALSE(path.isEmpty());
+    const QByteArray good = readFile(path);
+    const QByteArray noComment = good.left(dumpOgg(good).streams[0].pages[0].bytes.size() + 60);
+    TVexaAudioFileOGGVorbisFile reader;
+    TVexaAudioFileVorbisCommentTag tag;
+    for (const QByteArray &data : {good, noComment}) {
+        QByteArray copy = data;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        reader.LoadFromStream(buffer, QString(), 0);
+        reader.LoadOwnTag(tag, buffer);
+        EXPECT_EQ(reader.ProfileName().isEmpty(), data.size() != good.size());
+    }
 }
 
 TEST(OggFileReader, DamagedFilesLoadAsFarAsTheyParse)

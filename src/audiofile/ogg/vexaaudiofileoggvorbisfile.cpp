@@ -56,13 +56,7 @@ void TVexaAudioFileOGGVorbisFile::LoadFromStream(QIODevice &AStream, const QStri
     FSamples = 0;
     FVorbisCommentsOffset = -1;
     FCommentPacket.clear();
-    FExists = false;
-    FVersion.clear();
-    FBitrate = 0;
-    FDuration = 0;
-    FSampleRate = 0;
-    FChannels = 0;
-    FBitsPerSample = 0;
+    ResetCommonProperties(); // nothing of a file loaded before stays
     FFileSize = AStream.size();
     FInfo.FileSize = FFileSize;
     FInfo.ID3v2Size = AOffset;
