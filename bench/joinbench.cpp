@@ -126,15 +126,14 @@ int copyBench(const QString &nimbal, const QStringList &sources, const QTemporar
     constexpr int kRuns = 5;
     const QString catOut = out.filePath(QStringLiteral("cat.mp3"));
     const RunStats cat = medianRun(kRuns, QStringLiteral("cat"), sources, catOut);
-    const RunStats catSync =
-        medianRun(kRuns, QStringLiteral("sh"),
-                  QStringList{QStringLiteral("-c"), QStringLiteral("cat \"$@\" > \"$0\" && sync \"$0\""), catOut} +
+    const RunStats catSync = medianRun(
+        kRuns, QStringLiteral("sh"),
+        QStringList{QStringLiteral("-c"), QStringLiteral("cat \"$@\" > \"$0\" && sync \"$0\""), catOut} + sources);
+    const RunStats copy =
+        medianRun(kRuns, nimbal,
+                  QStringList{QStringLiteral("join"), QStringLiteral("--copy"), QStringLiteral("-s"),
+                              QStringLiteral("0"), QStringLiteral("-o"), out.filePath(QStringLiteral("copy.mp3"))} +
                       sources);
-    const RunStats copy = medianRun(
-        kRuns, nimbal,
-        QStringList{QStringLiteral("join"), QStringLiteral("--copy"), QStringLiteral("-s"), QStringLiteral("0"),
-                    QStringLiteral("-o"), out.filePath(QStringLiteral("copy.mp3"))} +
-            sources);
     const RunStats encode =
         runMeasured(nimbal, QStringList{QStringLiteral("join"), QStringLiteral("-s"), QStringLiteral("0"),
                                         QStringLiteral("--set"), QStringLiteral("MP3_EncodeInCBR=1"),

@@ -79,8 +79,8 @@ QList<double> compare(const QString &ASet, const QStringList &AFiles, const QLis
         const double nimbal = times.first() - AStartUp.first();
         const double other = times.at(1) - AStartUp.at(1);
         if (nimbal > 0 && other > 0)
-            std::printf("%-22s  ratio nimbal/%s beyond the start of each: %.2f\n", "",
-                        qPrintable(AReaders.at(1).Name), nimbal / other);
+            std::printf("%-22s  ratio nimbal/%s beyond the start of each: %.2f\n", "", qPrintable(AReaders.at(1).Name),
+                        nimbal / other);
     }
     return times;
 }

@@ -40,7 +40,8 @@ void TMP3AnalyzeThread::run()
     // go out in the order of the files; after a stop, those of the files before
     // the first one left unchecked.
     const qsizetype count = FFileList.size();
-    const qsizetype workers = std::clamp<qsizetype>(QThread::idealThreadCount(), 1, std::min(kMaxWorkers, count));
+    const qsizetype workers =
+        std::max<qsizetype>(1, std::min({qsizetype(QThread::idealThreadCount()), kMaxWorkers, count}));
     std::vector<TMPEGAnalyzeItem> items(static_cast<size_t>(count));
     std::vector<std::optional<TBitrateItem>> bitrates(static_cast<size_t>(count));
     std::vector<char> done(static_cast<size_t>(count), 0);

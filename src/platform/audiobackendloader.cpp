@@ -19,7 +19,8 @@ AudioBackend *AudioBackendLoader::Backend()
 {
     // Loaded once for the whole program.
     static AudioBackend *const backend = []() -> AudioBackend * {
-        const auto entry = reinterpret_cast<AudioBackendEntry>(TModuleLoader::Resolve(moduleName(), NIMBAL_AUDIO_BACKEND_ENTRY));
+        const auto entry =
+            reinterpret_cast<AudioBackendEntry>(TModuleLoader::Resolve(moduleName(), NIMBAL_AUDIO_BACKEND_ENTRY));
         return entry ? entry() : nullptr;
     }();
     return backend;

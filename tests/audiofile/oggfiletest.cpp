@@ -7,8 +7,8 @@
 #include "audiofile/ogg/oggvorbiscommenteditor.h"
 #include "audiofile/ogg/removeoggvorbistagshelper.h"
 #include "audiofile/ogg/vexaaudiofileoggvorbisfile.h"
-#include "audiofile/vorbis/vexaaudiofilevorbiscommenttag.h"
 #include "audiofile/vexaaudiofiletypes.h"
+#include "audiofile/vorbis/vexaaudiofilevorbiscommenttag.h"
 
 #include <QBuffer>
 #include <QDir>

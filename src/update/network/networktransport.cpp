@@ -27,11 +27,10 @@ public:
         FDone = std::move(ADone);
         FBody.clear();
         // On the manager itself, so that it serves every address (the local host included).
-        FManager.setProxy(ARequest.ProxyHost.isEmpty()
-                              ? QNetworkProxy(QNetworkProxy::NoProxy)
-                              : QNetworkProxy(QNetworkProxy::HttpProxy, ARequest.ProxyHost,
-                                              static_cast<quint16>(ARequest.ProxyPort), ARequest.ProxyUser,
-                                              ARequest.ProxyPassword));
+        FManager.setProxy(ARequest.ProxyHost.isEmpty() ? QNetworkProxy(QNetworkProxy::NoProxy)
+                                                       : QNetworkProxy(QNetworkProxy::HttpProxy, ARequest.ProxyHost,
+                                                                       static_cast<quint16>(ARequest.ProxyPort),
+                                                                       ARequest.ProxyUser, ARequest.ProxyPassword));
         QNetworkRequest request(ARequest.URL);
         request.setHeader(QNetworkRequest::UserAgentHeader, ARequest.UserAgent);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
