@@ -7,6 +7,9 @@
 struct CliCommand {
     const char *name;
     int (*run)(const QStringList &args); // returns the exit status
+    // Whether the command shows texts of the language files; without, they
+    // are parsed only if something asks for one.
+    bool showsTexts = true;
 };
 
 // Exit statuses: all went well; the output was written but some inputs failed;

@@ -5,6 +5,7 @@
 
 #include "core/fileguards.h"
 #include "core/plixglobal.h"
+#include "i18n/orsktranslationengine.h"
 #include "i18n/orsktranslationerror.h"
 #include "i18n/plixstartup.h"
 #include "join/encoderpresets.h"
@@ -27,7 +28,7 @@ namespace {
 const CliCommand kCommands[] = {
     {"join", RunJoinCommand},                // clijoincommand.cpp
     {"formats", RunFormatsCommand},          // formatscommand.cpp
-    {"info", RunInfoCommand},                // infocommand.cpp
+    {"info", RunInfoCommand, false},         // infocommand.cpp
     {"tag", RunTagCommand},                  // tagcommand.cpp
     {"analyse", RunAnalyseCommand},          // analysecommand.cpp
     {"check-update", RunCheckUpdateCommand}, // checkupdatecommand.cpp
@@ -120,13 +121,24 @@ int main(int argc, char **argv)
     // The user's settings and language, as the windowed program has them; never saved from here.
     std::unique_ptr<TPlixStartup> startup;
     try {
-        startup = std::make_unique<TPlixStartup>(TPlixStartup::TSettingsMode::smReadOnly);
+        startup = std::make_unique<TPlixStartup>(TPlixStartup::TSettingsMode::smReadOnly,
+                                                 command->showsTexts ? TPlixStartup::TTextsMode::tmAtStart
+                                                                     : TPlixStartup::TTextsMode::tmOnFirstUse);
     } catch (const EOrskTranslationError &e) {
         CliError(QStringLiteral("nimbal: ") + e.Message());
         return ExitFailed;
     }
     for (const QString &warning : startup->Warnings())
         CliError(QStringLiteral("nimbal: ") + warning);
-    LoadEncoderDescriptionTexts();
-    return command->run(args);
+    if (command->showsTexts)
+        LoadEncoderDescriptionTexts();
+    const int status = command->run(args);
+    // A language file parsed on first use and found broken: as at start, the
+    // run failed (a broken active language file only warns).
+    if (const QString late = startup->Engine().LateError(); !late.isEmpty()) {
+        CliError(QStringLiteral("nimbal: ") + late);
+        if (!startup->Engine().Loaded())
+            return ExitFailed;
+    }
+    return status;
 }

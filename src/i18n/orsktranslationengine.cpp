@@ -7,6 +7,52 @@
 
 void TOrskTranslationEngine::LoadTranslation(const QString &ANativeFile, const QString &ALanguageFile)
 {
+    const QMutexLocker lock(&FLoadMutex);
+    FPending.store(false);
+    FLateError.clear();
+    Load(ANativeFile, ALanguageFile);
+}
+
+void TOrskTranslationEngine::SetFilesForFirstUse(const QString &ANativeFile, const QString &ALanguageFile)
+{
+    const QMutexLocker lock(&FLoadMutex);
+    FLoaded = false;
+    FNativeManager.Clear();
+    FLanguageManager.Clear();
+    FLateError.clear();
+    if (!QFileInfo::exists(ANativeFile))
+        throw EOrskTranslationError(QStringLiteral("File not found: %1").arg(ANativeFile));
+    FPendingNative = ANativeFile;
+    FPendingLanguage = ALanguageFile;
+    FPending.store(true, std::memory_order_release);
+}
+
+void TOrskTranslationEngine::EnsureLoaded() const
+{
+    if (!FPending.load(std::memory_order_acquire))
+        return;
+    const QMutexLocker lock(&FLoadMutex);
+    if (!FPending.load(std::memory_order_relaxed))
+        return;
+    // The texts are this object's state even where the callers see it as const.
+    auto *self = const_cast<TOrskTranslationEngine *>(this);
+    try {
+        self->Load(FPendingNative, FPendingLanguage);
+    } catch (const EOrskTranslationError &e) {
+        self->FLateError = e.Message();
+        TTavloLog::WriteLogEvent(e.Message(), TLogEventLevel::lelError);
+    }
+    FPending.store(false, std::memory_order_release);
+}
+
+QString TOrskTranslationEngine::LateError() const
+{
+    const QMutexLocker lock(&FLoadMutex);
+    return FLateError;
+}
+
+void TOrskTranslationEngine::Load(const QString &ANativeFile, const QString &ALanguageFile)
+{
     FLoaded = false;
     FNativeManager.Clear();
     FLanguageManager.Clear();
@@ -24,6 +70,7 @@ void TOrskTranslationEngine::LoadTranslation(const QString &ANativeFile, const Q
 
 const TRTStringCategory *TOrskTranslationEngine::ActiveCategory(const QString &ACategoryName) const
 {
+    EnsureLoaded();
     if (const TRTStringCategory *c = FLanguageManager.StringsCollection().FindCategory(ACategoryName))
         return c;
     return FNativeManager.StringsCollection().FindCategory(ACategoryName);
@@ -31,6 +78,7 @@ const TRTStringCategory *TOrskTranslationEngine::ActiveCategory(const QString &A
 
 QString TOrskTranslationEngine::NumberedString(const QString &ACategoryName, int AIndex) const
 {
+    EnsureLoaded();
     if (const TRTStringCategory *c = ActiveCategory(ACategoryName))
         if (const TRTStringProperty *s = c->FindStringByIndex(AIndex))
             return s->Value;
@@ -84,6 +132,7 @@ QStringList TOrskTranslationEngine::GetStrings(const QString &ACategoryName) con
 
 const TRTForm *TOrskTranslationEngine::FindForm(const QString &AFormName) const
 {
+    EnsureLoaded();
     if (const TRTForm *f = FLanguageManager.FormCollection().FindForm(AFormName))
         return f;
     return FNativeManager.FormCollection().FindForm(AFormName);

@@ -2,11 +2,16 @@
 // Serves the texts of the language files: numbered strings of named
 // categories, and the texts of windows and their controls. The native file is
 // always loaded; the active language file, when there is one, wins wherever it
-// has an entry. Reading is safe from any thread once loading is done.
+// has an entry. Reading is safe from any thread once loading is done. The
+// files may also be named for loading on first use (SetFilesForFirstUse):
+// commands that show no text then never parse them.
 #include "rttranslationmanager.h"
 
+#include <QMutex>
 #include <QString>
 #include <QStringList>
+
+#include <atomic>
 
 class QWidget;
 
@@ -21,7 +26,18 @@ public:
     // EOrskTranslationError naming it. When only the language file fails, the
     // native texts stay loaded (and the error is still thrown).
     void LoadTranslation(const QString &ANativeFile, const QString &ALanguageFile);
-    bool Loaded() const { return FLoaded; }
+    // Names the files to load when a text is first asked for, from any thread.
+    // A missing native file throws at once, as LoadTranslation does; a broken
+    // file is found on first use: the error is logged and kept (LateError()),
+    // and the texts are those that loaded (none without the native file).
+    void SetFilesForFirstUse(const QString &ANativeFile, const QString &ALanguageFile);
+    bool Loaded() const
+    {
+        EnsureLoaded();
+        return FLoaded;
+    }
+    // Why loading on first use failed; empty when it did not (or has not run).
+    QString LateError() const;
 
     // Numbered strings of "MiscStrings", "MPEGA", "Properties" and "Formats";
     // "<not found>" when neither file has the entry.
@@ -41,8 +57,16 @@ public:
     // Every string of the category in file order (as GetStringByIndex serves them).
     QStringList GetStrings(const QString &ACategoryName) const;
 
-    const TRTTranslationManager &NativeManager() const { return FNativeManager; }
-    const TRTTranslationManager &LanguageManager() const { return FLanguageManager; }
+    const TRTTranslationManager &NativeManager() const
+    {
+        EnsureLoaded();
+        return FNativeManager;
+    }
+    const TRTTranslationManager &LanguageManager() const
+    {
+        EnsureLoaded();
+        return FLanguageManager;
+    }
 
     // Window translation (library nimbal_i18n_widgets). Controls are found
     // among the window's descendants by object name.
@@ -56,6 +80,9 @@ public:
     static QString NotFoundText() { return QStringLiteral("<not found>"); }
 
 private:
+    void Load(const QString &ANativeFile, const QString &ALanguageFile);
+    // Loads the files named for first use, once.
+    void EnsureLoaded() const;
     const TRTStringCategory *ActiveCategory(const QString &ACategoryName) const;
     // The form in the active language file, else in the native file.
     const TRTForm *FindForm(const QString &AFormName) const;
@@ -63,4 +90,10 @@ private:
     bool FLoaded = false;
     TRTTranslationManager FNativeManager;
     TRTTranslationManager FLanguageManager;
+    // Loading on first use.
+    mutable QMutex FLoadMutex;
+    mutable std::atomic<bool> FPending{false};
+    QString FPendingNative;
+    QString FPendingLanguage;
+    QString FLateError;
 };

@@ -9,7 +9,7 @@
 
 #include <QFileInfo>
 
-TPlixStartup::TPlixStartup(TSettingsMode AMode) : FMode(AMode)
+TPlixStartup::TPlixStartup(TSettingsMode AMode, TTextsMode ATexts) : FMode(AMode)
 {
     TTavloLog::Open(TPlixGlobal::GetUserBasePath(true));
     // Working files of runs that were killed or crashed.
@@ -25,18 +25,22 @@ TPlixStartup::TPlixStartup(TSettingsMode AMode) : FMode(AMode)
 
         const QString nativeFile = TPlixGlobal::GetLanguagePath() + QStringLiteral("native.xml");
         const QString languageFile = FGlobal->ActiveLanguage();
-        try {
-            FEngine->LoadTranslation(nativeFile, languageFile);
-        } catch (const EOrskTranslationError &e) {
-            if (!FEngine->Loaded())
-                throw;
-            FWarnings << e.Message();
-            TTavloLog::WriteLogEvent(e.Message(), TLogEventLevel::lelError);
+        if (ATexts == TTextsMode::tmOnFirstUse) {
+            FEngine->SetFilesForFirstUse(nativeFile, languageFile);
+        } else {
+            try {
+                FEngine->LoadTranslation(nativeFile, languageFile);
+            } catch (const EOrskTranslationError &e) {
+                if (!FEngine->Loaded())
+                    throw;
+                FWarnings << e.Message();
+                TTavloLog::WriteLogEvent(e.Message(), TLogEventLevel::lelError);
+            }
+            if (!FGlobal->CreateMP3ALabelingFile(FEngine->GetStrings(QStringLiteral("MP3AXSL"))))
+                TTavloLog::WriteLogEvent(QStringLiteral("Could not write ") + TPlixGlobal::GetTemplatePath() +
+                                             QStringLiteral("labeling.xsl"),
+                                         TLogEventLevel::lelWarning);
         }
-        if (!FGlobal->CreateMP3ALabelingFile(FEngine->GetStrings(QStringLiteral("MP3AXSL"))))
-            TTavloLog::WriteLogEvent(QStringLiteral("Could not write ") + TPlixGlobal::GetTemplatePath() +
-                                         QStringLiteral("labeling.xsl"),
-                                     TLogEventLevel::lelWarning);
         TTavloLog::SetDetailedLogging(FGlobal->Session()->DetailedLogging());
     } catch (...) {
         FGlobal.reset();

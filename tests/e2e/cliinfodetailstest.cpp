@@ -2,6 +2,7 @@
 // JSON (one object, or an array for several files) and as text.
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -72,4 +73,39 @@ TEST(CliInfoDetails, SectionsAsJsonAndText)
     EXPECT_TRUE(text.contains(QStringLiteral("\n    TIT2: Détails\n"))) << text.toStdString();
 
     EXPECT_EQ(run(nimbal, {QStringLiteral("info"), QStringLiteral("--details"), missing}).exitCode, 2);
+}
+
+// nimbal info parses the language files only when it shows their texts: with
+// a broken native file, --json still answers, --details fails as any command
+// does with it at start (exit 2, the file named).
+TEST(CliInfoDetails, TheLanguageFileIsParsedOnlyForTexts)
+{
+    if (!haveTool(QStringLiteral("lame")))
+        GTEST_SKIP() << "lame is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+    const QString wav = dir.filePath(QStringLiteral("tone.wav"));
+    const QString mp3 = dir.filePath(QStringLiteral("song.mp3"));
+    ASSERT_TRUE(writeWav(wav, tonePcm(44100, 2, 1.0), 44100, 2));
+    ASSERT_EQ(run(QStringLiteral("lame"), {QStringLiteral("--quiet"), wav, mp3}).exitCode, 0);
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin + QStringLiteral("/Languages")));
+    const QString nimbal = bin + QStringLiteral("/nimbal");
+    ASSERT_TRUE(QFile::copy(binDir() + QStringLiteral("/nimbal"), nimbal));
+    const QString native = bin + QStringLiteral("/Languages/native.xml");
+    QFile broken(native);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("<translation>");
+    broken.close();
+
+    ToolResult r = run(nimbal, {QStringLiteral("info"), QStringLiteral("--json"), mp3});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(r.out).object()[QStringLiteral("fileType")].toString(), QStringLiteral("MPEG"));
+    for (const QStringList &args : {QStringList{QStringLiteral("info"), QStringLiteral("--details"), mp3},
+                                    QStringList{QStringLiteral("formats")}}) {
+        r = run(nimbal, args);
+        EXPECT_EQ(r.exitCode, 2) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(r.err.contains(native.toUtf8())) << r.err.toStdString();
+    }
 }

@@ -90,3 +90,14 @@ TEST_F(PlixStartupTest, BrokenLanguageFileFallsBackToTheNativeTexts)
     EXPECT_TRUE(startup.Warnings().first().contains(FLanguage));
     EXPECT_EQ(PlixGlobal()->TM()->MiscString(56), QStringLiteral("Variable bitrate"));
 }
+
+TEST_F(PlixStartupTest, TextsOnFirstUseComeWhenAskedForAndLeaveLabelingAlone)
+{
+    const QString labeling = TPlixGlobal::GetTemplatePath() + QStringLiteral("labeling.xsl");
+    QFile::remove(labeling);
+    TPlixStartup startup(TPlixStartup::TSettingsMode::smReadOnly, TPlixStartup::TTextsMode::tmOnFirstUse);
+    EXPECT_FALSE(QFile::exists(labeling));
+    EXPECT_EQ(PlixGlobal()->TM()->MiscString(35), QStringLiteral("Mindestens zwei Dateien"));
+    EXPECT_TRUE(startup.Warnings().isEmpty());
+    EXPECT_TRUE(startup.Engine().LateError().isEmpty());
+}

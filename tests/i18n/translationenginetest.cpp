@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 const QByteArray kNative = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -151,6 +154,39 @@ TEST_F(TranslationEngineTest, MalformedFilesFailNamingTheFile)
         EXPECT_TRUE(FEngine.Loaded());
         EXPECT_EQ(FEngine.MiscString(7), QStringLiteral("Native seven"));
     }
+}
+
+// Files named for their first use: parsed once, when a text is first asked
+// for (from several threads at once here); a missing native file fails at
+// once, a broken one on first use, leaving the texts that loaded.
+TEST_F(TranslationEngineTest, FilesForFirstUseLoadWhenATextIsAskedFor)
+{
+    const QString native = Write(QStringLiteral("native.xml"), kNative);
+    const QString german = Write(QStringLiteral("german.xml"), kGerman);
+    FEngine.SetFilesForFirstUse(native, german);
+    QList<QString> seen(8);
+    {
+        std::vector<std::jthread> threads;
+        for (qsizetype i = 0; i < seen.size(); ++i)
+            threads.emplace_back([this, &seen, i] { seen[i] = FEngine.MiscString(i % 2 ? 7 : 9); });
+    }
+    for (qsizetype i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen.at(i), i % 2 ? QStringLiteral("Native seven") : QStringLiteral("Neun & \u00fcber"));
+    EXPECT_TRUE(FEngine.Loaded());
+    EXPECT_TRUE(FEngine.LateError().isEmpty());
+
+    const QString missing = FDir.filePath(QStringLiteral("missing.xml"));
+    EXPECT_THROW(FEngine.SetFilesForFirstUse(missing, QString()), EOrskTranslationError);
+    EXPECT_EQ(FEngine.MiscString(7), QStringLiteral("<not found>"));
+
+    const QString broken = Write(QStringLiteral("broken.xml"), "<root>");
+    FEngine.SetFilesForFirstUse(native, broken);
+    EXPECT_EQ(FEngine.MiscString(7), QStringLiteral("Native seven"));
+    EXPECT_TRUE(FEngine.LateError().contains(broken));
+    FEngine.SetFilesForFirstUse(broken, QString());
+    EXPECT_EQ(FEngine.MiscString(7), QStringLiteral("<not found>"));
+    EXPECT_FALSE(FEngine.Loaded());
+    EXPECT_TRUE(FEngine.LateError().contains(broken));
 }
 
 TEST_F(TranslationEngineTest, NoPrefixOfAValidFileCrashes)
