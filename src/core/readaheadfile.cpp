@@ -131,12 +131,17 @@ const TReadAheadFile::TBlock *TReadAheadFile::LoadBlock(qint64 APos)
 {
     if (APos < 0 || APos >= FSize)
         return nullptr;
-    // A small file whole; near the end the last block; else a block from here on.
+    // A small file whole; in its last bytes the short tail (trailing tags are
+    // small, a larger one is fetched from where it starts); near the end the
+    // last block; else a block from here on.
     qint64 start = APos;
     qint64 length = FBlockSize;
-    if (FSize <= 2 * FBlockSize) {
+    if (FSize <= WholeFileLimit()) {
         start = 0;
         length = FSize;
+    } else if (APos >= FSize - TailSize()) {
+        start = FSize - TailSize();
+        length = TailSize();
     } else if (APos + FBlockSize > FSize) {
         start = FSize - FBlockSize;
     }
@@ -159,7 +164,7 @@ const char *TReadAheadFile::View(qint64 APos, qint64 ACount)
     if (!isOpen() || APos < 0 || ACount < 0 || APos + ACount > FSize)
         return nullptr;
     const TBlock *block = FindBlock(APos, ACount);
-    if (!block && (ACount <= FBlockSize || FSize <= 2 * FBlockSize))
+    if (!block && (ACount <= FBlockSize || FSize <= WholeFileLimit()))
         block = LoadBlock(APos);
     if (!block || !block->Contains(APos, ACount))
         return nullptr;
@@ -175,7 +180,7 @@ qint64 TReadAheadFile::readData(char *AData, qint64 AMaxSize)
         const qint64 at = from + done;
         const qint64 left = wanted - done;
         const TBlock *block = FindBlock(at, 1);
-        if (!block && left >= FBlockSize && FSize > 2 * FBlockSize) {
+        if (!block && left >= FBlockSize && FSize > WholeFileLimit()) {
             // Large reads bypass the blocks.
             const qint64 got = ReadAt(at, AData + done, left);
             if (got > 0)

@@ -1,10 +1,11 @@
 #pragma once
 // A plain file opened once for reading and served from a few blocks kept in
 // memory, so that a parser's many small reads and seeks cost no system call
-// once their block is there. A file of up to two blocks is read whole with one
-// call; a read near the end fetches the file's last block, so that a parser
-// walking back from the end (trailing tags) stays inside it; reads of a block
-// or more go straight into the caller's buffer. The size, the kind of file and
+// once their block is there. A file of up to a block and a quarter is read
+// whole with one call; a read in the last quarter block fetches just that tail
+// (where the trailing tags are), a read near the end the file's last block, so
+// that a parser walking back from the end stays inside it; reads of a block or
+// more go straight into the caller's buffer. The size, the kind of file and
 // its modification time come from the one status query made when opening.
 #include <QIODevice>
 #include <QString>
@@ -47,6 +48,10 @@ protected:
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
+    // The short read at the end of the file, and the largest file read whole.
+    qint64 TailSize() const { return FBlockSize / 4; }
+    qint64 WholeFileLimit() const { return FBlockSize + TailSize(); }
+
     struct TBlock {
         qint64 Start = 0;
         QByteArray Bytes;

@@ -62,13 +62,14 @@ TEST(ReadAheadFile, ReadsAndViewsGiveTheFileBytes)
 TEST(ReadAheadFile, SmallFilesAndTheirTails)
 {
     QTemporaryDir dir;
-    // Whole, and longer than two blocks, where reads from the end walk backwards.
-    for (const qsizetype size : {0, 1, 100, 4096 * 2, 4096 * 2 + 1, 50000}) {
+    // Whole, just beyond that (head block and tail), and longer than two
+    // blocks, where reads from the end walk backwards.
+    for (const qsizetype size : {0, 1, 100, 4096 + 1024, 4096 + 1025, 4096 * 2, 4096 * 2 + 1, 50000}) {
         const QByteArray data = pattern(size);
         TReadAheadFile reader(4096);
         ASSERT_EQ(reader.Open(write(dir, QStringLiteral("f%1").arg(size), data)), TReadAheadFile::orOpened);
         EXPECT_EQ(reader.readAll(), data) << size;
-        for (qint64 back : {128, 160, 3000, 5000, 6000}) {
+        for (qint64 back : {32, 128, 160, 1024, 1025, 3000, 5000, 6000}) {
             if (back > size)
                 continue;
             ASSERT_TRUE(reader.seek(size - back));
