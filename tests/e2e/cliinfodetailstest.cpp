@@ -12,21 +12,35 @@
 
 using namespace testsupport;
 
+namespace {
+
+// A scratch home in ADir and "song.mp3" there, a second of tone encoded by
+// lame with AOptions; empty when that fails.
+QString songInScratchHome(const QTemporaryDir &ADir, const QStringList &AOptions)
+{
+    qputenv("XDG_DATA_HOME", QFile::encodeName(ADir.filePath(QStringLiteral("data"))));
+    const QString wav = ADir.filePath(QStringLiteral("tone.wav"));
+    const QString mp3 = ADir.filePath(QStringLiteral("song.mp3"));
+    if (!writeWav(wav, tonePcm(44100, 2, 1.0), 44100, 2) ||
+        run(QStringLiteral("lame"), QStringList{QStringLiteral("--quiet")} + AOptions + QStringList{wav, mp3})
+                .exitCode != 0)
+        return {};
+    return mp3;
+}
+
+} // namespace
+
 TEST(CliInfoDetails, SectionsAsJsonAndText)
 {
     if (!haveTool(QStringLiteral("lame")))
         GTEST_SKIP() << "lame is not installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+    const QString mp3 =
+        songInScratchHome(dir, {QStringLiteral("--id3v2-only"), QStringLiteral("--tt"), QStringLiteral("Détails")});
+    ASSERT_FALSE(mp3.isEmpty());
     const QString wav = dir.filePath(QStringLiteral("tone.wav"));
-    const QString mp3 = dir.filePath(QStringLiteral("song.mp3"));
     const QString missing = dir.filePath(QStringLiteral("missing.mp3"));
-    ASSERT_TRUE(writeWav(wav, tonePcm(44100, 2, 1.0), 44100, 2));
-    ASSERT_EQ(run(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("--id3v2-only"),
-                                           QStringLiteral("--tt"), QStringLiteral("Détails"), wav, mp3})
-                  .exitCode,
-              0);
     const QString nimbal = binDir() + QStringLiteral("/nimbal");
 
     ToolResult r = run(nimbal, {QStringLiteral("info"), QStringLiteral("--details"), QStringLiteral("--json"), mp3});
@@ -84,11 +98,8 @@ TEST(CliInfoDetails, TheLanguageFileIsParsedOnlyForTexts)
         GTEST_SKIP() << "lame is not installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
-    const QString wav = dir.filePath(QStringLiteral("tone.wav"));
-    const QString mp3 = dir.filePath(QStringLiteral("song.mp3"));
-    ASSERT_TRUE(writeWav(wav, tonePcm(44100, 2, 1.0), 44100, 2));
-    ASSERT_EQ(run(QStringLiteral("lame"), {QStringLiteral("--quiet"), wav, mp3}).exitCode, 0);
+    const QString mp3 = songInScratchHome(dir, {});
+    ASSERT_FALSE(mp3.isEmpty());
     const QString bin = dir.filePath(QStringLiteral("bin"));
     ASSERT_TRUE(QDir().mkpath(bin + QStringLiteral("/Languages")));
     const QString nimbal = bin + QStringLiteral("/nimbal");
