@@ -8,16 +8,14 @@
 //   guiaddbench [FILES]     (default 5000)
 #include "benchtools.h"
 #include "gapmeter.h"
+#include "guibenchsetup.h"
 
 #include "core/gui/plixapplication.h"
 #include "i18n/plixstartup.h"
-#include "join/encoderpresets.h"
 #include "ui/mainlistmodel.h"
-#include "ui/plixdialogs.h"
 #include "ui/tavlomainform.h"
 #include "ui/tavlomainformhooks.h"
 
-#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -39,12 +37,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const int count = args.size() > 1 ? args.at(1).toInt() : 5000;
     TPlixStartup startup(TPlixStartup::TSettingsMode::smReadWrite);
-    LoadEncoderDescriptionTexts();
-    TPlixDialogs::SetMessageHook([](TPlixDialogs::TBoxKind, const QString &AText) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(AText));
-        return true;
-    });
-    TPlixDialogs::SetExecHook([](QDialog *) { return int(QDialog::Accepted); });
+    PrepareWindowsForBench();
 
     const QString wav = scratch.filePath(QStringLiteral("tone.wav"));
     const QString mp3 = scratch.filePath(QStringLiteral("tone.mp3"));

@@ -6,13 +6,12 @@
 //
 //   responsivebench [MP3_COPIES [FILES_IN_FOLDER]]     (default 200 copies, 20000 files)
 #include "gapmeter.h"
+#include "guibenchsetup.h"
 
 #include "core/gui/plixapplication.h"
 #include "i18n/plixstartup.h"
-#include "join/encoderpresets.h"
 #include "ui/mainlistmodel.h"
 #include "ui/mpeganalyzeform.h"
-#include "ui/plixdialogs.h"
 #include "ui/tavlomainform.h"
 #include "ui/tavlomainformhooks.h"
 
@@ -53,12 +52,7 @@ int main(int argc, char **argv)
     const int copies = args.size() > 1 ? args.at(1).toInt() : 200;
     const int folderFiles = args.size() > 2 ? args.at(2).toInt() : 20000;
     TPlixStartup startup(TPlixStartup::TSettingsMode::smReadWrite);
-    LoadEncoderDescriptionTexts();
-    TPlixDialogs::SetMessageHook([](TPlixDialogs::TBoxKind, const QString &AText) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(AText));
-        return true;
-    });
-    TPlixDialogs::SetExecHook([](QDialog *) { return int(QDialog::Accepted); });
+    BenchTools::PrepareWindowsForBench();
 
     const QString source = scratch.filePath(QStringLiteral("tone.mp3"));
     const QString small = scratch.filePath(QStringLiteral("small.mp3"));
