@@ -581,6 +581,8 @@ TFileReport report(const QString &AFile, bool AJson, bool ADetails)
     TVexaAudioFile audio;
     // The details show the frames as the file has them.
     audio.SetNoAutoConversionID3v2(ADetails);
+    // The report lists the chapters: those of MP4 and WMA files come with the load.
+    audio.SetLoadContainerChapters(!ADetails);
     if (!load(AFile, audio, r.Error)) {
         r.Info[QStringLiteral("error")] = r.Error;
     } else if (ADetails) {

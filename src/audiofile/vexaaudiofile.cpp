@@ -188,8 +188,8 @@ TVexaAudioFile::TLoadResult TVexaAudioFile::Load(const QString &AFilename, bool 
             for (const TVexaTagKind kind : row.Tags)
                 if (TVexaTagSet::Row(kind).Placement == TVexaTagSet::plContainer)
                     reader->LoadOwnTag(*Tag(kind), file);
-        // Chapters outside the tags are read while the file is open.
-        if (!AQuick && reader->Exists() && TypeTakesChapters(FActiveFileType) &&
+        // Chapters outside the tags, when asked for, while the file is open.
+        if (FLoadContainerChapters && !AQuick && reader->Exists() &&
             (FActiveFileType == aftM4A || FActiveFileType == aftWMA))
             FContainerChapters = ContainerChapters(file);
     }

@@ -464,9 +464,12 @@ public:
     static bool TypeTakesChapters(TVexaAudioFileFileTypes AType);
     // The chapters of the loaded file, cleaned (TVexaChapterListHelper::Cleaned);
     // none for a type without them. Those of MP4 and WMA files lie outside
-    // what the readers keep: the full load reads them while the file is open,
-    // after the quick load the file is opened again for them.
+    // what the readers keep: the file is opened again for them, unless the
+    // full load read them (SetLoadContainerChapters).
     TVexaChapterList Chapters() const;
+    // Whether the full load also reads the chapters of MP4 and WMA files, in
+    // the same open, for a caller that will ask for them (default false).
+    void SetLoadContainerChapters(bool AValue) { FLoadContainerChapters = AValue; }
     // Replaces the chapters of AFilename by AChapters (an empty list removes
     // them); its tags and audio stay. Throws EVexaAudioFile when the type takes
     // no chapters or writing fails; the file is then unchanged.
@@ -569,6 +572,7 @@ private:
     TVexaAudioFileFileTypes FActiveFileType = aftUnknown;
     bool FGiveAPE2Priority = false;
     bool FFastScanID3v2 = false;
+    bool FLoadContainerChapters = false;
     bool FSaveTrueID3v24 = false;
     bool FOverrideReadOnly = false;
     QString FActiveFilename;

@@ -27,17 +27,22 @@ constexpr int kTableSize = 255;
 
 // --- ID3v2: CHAP frames, ordered by the top-level CTOC ------------------------
 
+// Tables nested deeper than this are not followed (ours nest two deep; a
+// crafted tag could otherwise nest thousands and exhaust the stack).
+constexpr int kMaxTableDepth = 16;
+
 // The chapters a table lists, tables within it followed (each table once).
 void collectListed(const TVexaID3v2CTOCField &ATable, const QHash<QByteArray, const TVexaID3v2CHAPField *> &AChapters,
                    const QHash<QByteArray, const TVexaID3v2CTOCField *> &ATables, QSet<QByteArray> &AVisited,
-                   QList<const TVexaID3v2CHAPField *> &AOut)
+                   QList<const TVexaID3v2CHAPField *> &AOut, int ADepth = 0)
 {
     AVisited.insert(ATable.ElementID());
     for (const QByteArray &child : ATable.Children()) {
         if (const auto *chapter = AChapters.value(child))
             AOut << chapter;
-        else if (const auto *table = ATables.value(child); table && !AVisited.contains(child))
-            collectListed(*table, AChapters, ATables, AVisited, AOut);
+        else if (const auto *table = ATables.value(child);
+                 table && !AVisited.contains(child) && ADepth + 1 < kMaxTableDepth)
+            collectListed(*table, AChapters, ATables, AVisited, AOut, ADepth + 1);
         // An entry that names nothing is skipped.
     }
 }
@@ -270,11 +275,17 @@ void TVexaAudioFile::WriteChapters(const QString &AFilename, const TVexaChapterL
         return;
     }
     case aftM4A:
-        TM4AChapters::Write(AFilename, AChapters);
+    case aftWMA: {
+        // The same checks as a tag write: a write-protected file stays, a full volume asks first.
+        const TVexaAudioFile file;
+        const TWriteAccess access(file, AFilename);
+        RequireFreeSpace(AFilename, QFileInfo(AFilename).size() + kFreeSpaceMargin);
+        if (type == aftM4A)
+            TM4AChapters::Write(AFilename, AChapters);
+        else
+            TASFMarkers::Write(AFilename, AChapters);
         return;
-    case aftWMA:
-        TASFMarkers::Write(AFilename, AChapters);
-        return;
+    }
     default:
         throw EVexaAudioFile(
             Format(QStringLiteral("%s files keep no chapters"), {QFileInfo(AFilename).suffix().toUpper()}));

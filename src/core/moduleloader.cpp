@@ -1,6 +1,7 @@
 #include "moduleloader.h"
 
-#include <QCoreApplication>
+#include "plixglobal.h"
+
 #include <QFileInfo>
 #include <QHash>
 #include <QLibrary>
@@ -9,14 +10,6 @@
 #include <memory>
 
 namespace {
-
-QString programFolder()
-{
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
-    // Without an application object (early in main): the running program's own file.
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-}
 
 QString moduleFile(const QString &AName)
 {
@@ -31,10 +24,9 @@ QString moduleFile(const QString &AName)
 
 QString TModuleLoader::ModulePath(const QString &AName)
 {
-    const QString folder = programFolder();
+    const QString folder = TPlixGlobal::GetProgramPath();
     const QString file = moduleFile(AName);
-    for (const QString &candidate :
-         {folder + QLatin1Char('/') + file, folder + QStringLiteral("/" NIMBAL_TOOLS_FROM_BIN "/") + file})
+    for (const QString &candidate : {folder + file, folder + QStringLiteral(NIMBAL_TOOLS_FROM_BIN "/") + file})
         if (QFileInfo(candidate).isFile())
             return QFileInfo(candidate).absoluteFilePath();
     return {};

@@ -14,4 +14,12 @@ public:
     // The module's exported function AEntry; nullptr, with a warning, when the
     // module or the function cannot be loaded. Thread-safe.
     static QFunctionPointer Resolve(const QString &AName, const char *AEntry);
+    // What the module's entry AEntry, a function taking nothing, gives: a
+    // T made or kept by the module; nullptr when it cannot be loaded.
+    template <class T>
+    static T *Create(const QString &AName, const char *AEntry)
+    {
+        const auto entry = reinterpret_cast<T *(*)()>(Resolve(AName, AEntry));
+        return entry ? entry() : nullptr;
+    }
 };

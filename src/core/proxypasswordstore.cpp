@@ -10,11 +10,8 @@ namespace {
 // The keychain module, loaded on first use; nullptr with the reason when it cannot be.
 KeychainBackend *keychain(QString *AReason)
 {
-    static KeychainBackend *const backend = []() -> KeychainBackend * {
-        const auto entry = reinterpret_cast<KeychainBackendEntry>(
-            TModuleLoader::Resolve(QStringLiteral("nimbal_keychain"), NIMBAL_KEYCHAIN_BACKEND_ENTRY));
-        return entry ? entry() : nullptr;
-    }();
+    static KeychainBackend *const backend =
+        TModuleLoader::Create<KeychainBackend>(QStringLiteral("nimbal_keychain"), NIMBAL_KEYCHAIN_BACKEND_ENTRY);
     if (!backend && AReason)
         *AReason = QStringLiteral("The keychain module could not be loaded");
     return backend;

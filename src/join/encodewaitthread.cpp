@@ -57,7 +57,6 @@ void TEncodeWaitThread::OnInternalThreadDone()
     FWorkerLog = FEncodeThread->Log();
     FOutputWritten = FEncodeThread->JoinedFileWritten();
     FSourceSeconds = FEncodeThread->SourceSeconds();
-    FCopiedFrames = FEncodeThread->CopiesFrames();
 }
 
 void TEncodeWaitThread::TerminateThread()

@@ -37,8 +37,6 @@ public:
     QStringList WorkerLog() const { return FWorkerLog; }
     bool OutputWritten() const { return FOutputWritten; }
     QList<double> SourceSeconds() const { return FSourceSeconds; }
-    // Whether the sources were joined by copying their MP3 frames.
-    bool CopiedFrames() const { return FCopiedFrames; }
 
     // Copies of the worker's progress, valid inside the thread method.
     int CurrentFile() const { return FCurrentFile; }
@@ -67,7 +65,6 @@ private:
     QStringList FWorkerLog;
     bool FOutputWritten = false;
     QList<double> FSourceSeconds;
-    bool FCopiedFrames = false;
     int FCurrentFile = 0;
     QString FLength;
     int FPercent = 0;

@@ -68,9 +68,7 @@ void TFrameCopyThread::run()
     QSaveFile out(FEncodeParams.JoinedFilename);
     out.setDirectWriteFallback(false);
     if (!out.open(QIODevice::WriteOnly)) {
-        AddError(Format(QStringLiteral("Could not write the joined file. File: %s"), {FEncodeParams.JoinedFilename}) +
-                     QStringLiteral(" (") + out.errorString() + QLatin1Char(')'),
-                 QStringLiteral("Could not write the joined file"), FEncodeParams.JoinedFilename);
+        AddWriteError(out.errorString());
         return;
     }
     FEncodedFileName = FEncodeParams.JoinedFilename;
@@ -139,10 +137,7 @@ void TFrameCopyThread::run()
         if (Terminated())
             break;
         if (writeFailed) {
-            AddError(
-                Format(QStringLiteral("Could not write the joined file. File: %s"), {FEncodeParams.JoinedFilename}) +
-                    QStringLiteral(" (") + out.errorString() + QLatin1Char(')'),
-                QStringLiteral("Could not write the joined file"), FEncodeParams.JoinedFilename);
+            AddWriteError(FileGuards::DeviceErrorText(out));
             break;
         }
 
@@ -187,7 +182,11 @@ void TFrameCopyThread::run()
             samples -= encoderDelay;
         if (FEncodeParams.InsertSilenceBetweenTracks > 0 && i < count - 1) {
             const qint64 silent = SilentFrames(FEncodeParams.InsertSilenceBetweenTracks, int(rate), samplesPerFrame);
-            writeFailed = !writer.WriteSilence(silent);
+            if (!writer.WriteSilence(silent)) {
+                writeFailed = true;
+                AddWriteError(FileGuards::DeviceErrorText(out));
+                break;
+            }
             samples += double(silent) * samplesPerFrame;
             AddToLog(Format(QStringLiteral("%d silent frames"), {silent}));
         }
@@ -203,9 +202,7 @@ void TFrameCopyThread::run()
     if (Terminated() || joined == 0 || writeFailed || !writer.Finish(encoderDelay, padding, lameTemplate)) {
         // Stopped, nothing to join or a write error: the user's file stays unwritten.
         if (!Terminated() && joined > 0 && !writeFailed)
-            AddError(
-                Format(QStringLiteral("Could not write the joined file. File: %s"), {FEncodeParams.JoinedFilename}),
-                QStringLiteral("Could not write the joined file"), FEncodeParams.JoinedFilename);
+            AddWriteError();
         out.cancelWriting(); // the temporary file goes, the chosen name is untouched
         return;
     }
@@ -217,7 +214,5 @@ void TFrameCopyThread::run()
                      writer.Bytes(), encoderDelay, padding}));
     FJoinedFileWritten = out.commit();
     if (!FJoinedFileWritten)
-        AddError(Format(QStringLiteral("Could not write the joined file. File: %s"), {FEncodeParams.JoinedFilename}) +
-                     QStringLiteral(" (") + FileGuards::DeviceErrorText(out) + QLatin1Char(')'),
-                 QStringLiteral("Could not write the joined file"), FEncodeParams.JoinedFilename);
+        AddWriteError(FileGuards::DeviceErrorText(out));
 }

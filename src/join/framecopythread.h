@@ -12,8 +12,6 @@ class TFrameCopyThread : public TJoinWorker
 public:
     explicit TFrameCopyThread(const TEncodeParams &AParams);
 
-    bool CopiesFrames() const override { return true; }
-
     // Why the sources cannot be joined by copying their frames, naming the
     // first source that does not qualify ("… is 48,000 Hz, the first source
     // 44,100 Hz"); empty when all can. Every source must be MPEG Layer III

@@ -156,7 +156,7 @@ bool JoinCommand::JoinActionExecute()
     FLastErrors.clear();
     FLastErrorItems.clear();
     FLastOutputWritten = false;
-    FLastCopiedFrames = false;
+    FLastCopiedFrames = copyFrames;
 
     auto *thread = new TEncodeWaitThread(params);
     FEncodeThread = thread;
@@ -227,7 +227,6 @@ void JoinCommand::OnEncodeDone(TEncodeWaitThread *AThread)
     FLastErrors = AThread->ErrorList();
     FLastErrorItems = AThread->ErrorFileList();
     FLastOutputWritten = AThread->OutputWritten();
-    FLastCopiedFrames = AThread->CopiedFrames();
     // Per row of the list: a path listed twice was joined once, at its first row.
     const QList<double> perSource = AThread->SourceSeconds();
     FLastSourceSeconds.clear();

@@ -88,16 +88,21 @@ void TJoinWorker::MakeWorkFolder()
     QDir().mkpath(FWorkFolder);
 }
 
+void TJoinWorker::AddWriteError(const QString &AReason)
+{
+    QString line = Format(QStringLiteral("Could not write the joined file. File: %s"), {FEncodeParams.JoinedFilename});
+    if (!AReason.isEmpty())
+        line += QStringLiteral(" (") + AReason + QLatin1Char(')');
+    AddError(line, QStringLiteral("Could not write the joined file"), FEncodeParams.JoinedFilename);
+}
+
 void TJoinWorker::FinishJoin()
 {
     if (!FJoinedFilename.isEmpty()) {
         QString reason;
         FJoinedFileWritten = SafeCopyFile(FJoinedFilename, FEncodeParams.JoinedFilename, &reason);
         if (!FJoinedFileWritten)
-            AddError(
-                Format(QStringLiteral("Could not write the joined file. File: %s"), {FEncodeParams.JoinedFilename}) +
-                    QStringLiteral(" (") + reason + QLatin1Char(')'),
-                QStringLiteral("Could not write the joined file"), FEncodeParams.JoinedFilename);
+            AddWriteError(reason);
     }
     QDir(FWorkFolder).removeRecursively();
 }

@@ -44,8 +44,6 @@ public:
     const QList<double> &SourceSeconds() const { return FSourceSeconds; }
     // Whether the joined file reached the user's chosen name.
     bool JoinedFileWritten() const { return FJoinedFileWritten; }
-    // Whether the sources were joined by copying their frames.
-    virtual bool CopiesFrames() const { return false; }
 
     void Pause();
     void Unpause();
@@ -63,6 +61,8 @@ protected:
     void CallThreadMethod();
     void AddToLog(const QString &AText);
     void AddError(const QString &ALine, const QString &AItemText, const QString &AFilename);
+    // "Could not write the joined file", with AReason when there is one.
+    void AddWriteError(const QString &AReason = QString());
     QString SecondsText(double ASeconds) const;
     // The progress fields of one source: AFraction of it done, of ALength seconds.
     void SetSourceProgress(double AFraction, double APosition, double ALength);

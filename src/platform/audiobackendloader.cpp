@@ -18,10 +18,6 @@ QString AudioBackendLoader::ModulePath()
 AudioBackend *AudioBackendLoader::Backend()
 {
     // Loaded once for the whole program.
-    static AudioBackend *const backend = []() -> AudioBackend * {
-        const auto entry =
-            reinterpret_cast<AudioBackendEntry>(TModuleLoader::Resolve(moduleName(), NIMBAL_AUDIO_BACKEND_ENTRY));
-        return entry ? entry() : nullptr;
-    }();
+    static AudioBackend *const backend = TModuleLoader::Create<AudioBackend>(moduleName(), NIMBAL_AUDIO_BACKEND_ENTRY);
     return backend;
 }

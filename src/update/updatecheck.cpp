@@ -39,11 +39,9 @@ void TUpdateCheck::Start(const QUrl &AURL, const TProxySettings &AProxy)
         QTimer::singleShot(0, this, [this, reason] { Finish(false, reason); });
         return;
     }
-    if (!FTransport) {
-        const auto entry = reinterpret_cast<UpdateTransportEntry>(
-            TModuleLoader::Resolve(QStringLiteral("nimbal_network"), NIMBAL_UPDATE_TRANSPORT_ENTRY));
-        FTransport.reset(entry ? entry() : nullptr);
-    }
+    if (!FTransport)
+        FTransport.reset(
+            TModuleLoader::Create<UpdateTransport>(QStringLiteral("nimbal_network"), NIMBAL_UPDATE_TRANSPORT_ENTRY));
     if (!FTransport) {
         QTimer::singleShot(0, this,
                            [this] { Finish(false, QStringLiteral("The network module could not be loaded")); });

@@ -60,11 +60,17 @@ TVexaChapterList ffprobeChapters(const QString &APath)
 }
 
 // The chapters of our reader.
+// Read again after the load, and read with the load: the same list.
 TVexaChapterList ourChapters(const QString &APath)
 {
     TVexaAudioFile file;
     EXPECT_TRUE(file.LoadFromFile(APath));
-    return file.Chapters();
+    const TVexaChapterList chapters = file.Chapters();
+    TVexaAudioFile withLoad;
+    withLoad.SetLoadContainerChapters(true);
+    EXPECT_TRUE(withLoad.LoadFromFile(APath));
+    EXPECT_EQ(withLoad.Chapters(), chapters);
+    return chapters;
 }
 
 // Start (ms) and title of each chapter of the "chpl" atom, as mutagen reads them.
@@ -339,6 +345,13 @@ TEST_F(ChapterFilesTest, AFailedWriteLeavesTheFile)
         writeAll(file, bytes);
         EXPECT_NE(writeChapters(file, kChapters), QString());
         EXPECT_EQ(readAll(file), bytes);
+        // A write-protected file is refused as a tag write refuses it.
+        const QString intact = encode(QString::fromLatin1(how));
+        const QByteArray before = readAll(intact);
+        ASSERT_TRUE(QFile::setPermissions(intact, QFile::ReadOwner | QFile::ReadUser));
+        EXPECT_NE(writeChapters(intact, kChapters), QString());
+        EXPECT_EQ(readAll(intact), before);
+        EXPECT_FALSE(QFile::permissions(intact) & QFile::WriteOwner);
     }
 }
 

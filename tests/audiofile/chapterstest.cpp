@@ -120,6 +120,11 @@ TEST_F(ChapterTagsTest, DamagedChapterFramesGiveTheGoodChapters)
         SCOPED_TRACE(major);
         const QByteArray three = chap("ch0", 0, 1000, "One", major) + chap("ch1", 1000, 2000, "Two", major) +
                                  chap("ch2", 2000, 3000, "Three", major);
+        // Tables nested far deeper than any writer nests them: not followed to the end.
+        QByteArray deep = ctoc("toc", 3, 2, {"ch0", "t1"}, major);
+        for (int i = 1; i < 40; ++i)
+            deep += ctoc(QByteArray("t") + QByteArray::number(i), 1, 1,
+                         {i < 39 ? QByteArray("t") + QByteArray::number(i + 1) : QByteArray("ch2")}, major);
         const struct {
             const char *what;
             QByteArray frames;
@@ -136,6 +141,7 @@ TEST_F(ChapterTagsTest, DamagedChapterFramesGiveTheGoodChapters)
             {"nested tables in a circle",
              ctoc("toc", 3, 1, {"sub"}, major) + ctoc("sub", 1, 2, {"ch1", "toc"}, major) + three,
              {"Two"}},
+            {"tables nested too deeply", deep + three, {"One"}},
             {"times out of order", ctoc("toc", 3, 3, {"ch2", "ch0", "ch1"}, major) + three, {"Three"}},
             {"past the end and end before start",
              chap("x", 500000, 600000, "Far", major) + chap("y", 3000, 100, "Back", major) + three,
@@ -156,6 +162,29 @@ TEST_F(ChapterTagsTest, DamagedChapterFramesGiveTheGoodChapters)
             EXPECT_EQ(titles(chaptersOf(mp3With(c.frames, major))), c.expected);
         }
     }
+}
+
+// Sub-frames as other makers write them: a 2.4 title with a plain size (read
+// as the tag's other frames are), a grouped sub-frame. They are read, and an
+// ordinary save of the tag writes the chapter frame back byte for byte.
+TEST_F(ChapterTagsTest, SubframesOfOtherMakersSurviveATagSave)
+{
+    const QByteArray longTitle(199, 'x');
+    const QByteArray plainSizedTitle =
+        "TIT2" + TID3v2TagHelper::WriteBigEndian32(200) + QByteArray(2, '\0') + '\3' + longTitle;
+    const QByteArray grouped = id3v2Frame("TXXX", QByteArray("\x07\3note\0kept", 11), 4, 0, 0x40);
+    const QByteArray chapFrame =
+        id3v2Frame("CHAP",
+                   QByteArray("c1\0", 3) + TID3v2TagHelper::WriteBigEndian32(0) +
+                       TID3v2TagHelper::WriteBigEndian32(4000) + QByteArray(8, '\xFF') + plainSizedTitle + grouped,
+                   4);
+    const QString file = mp3With(title("Tagged", 4) + chapFrame, 4);
+    ASSERT_EQ(titles(chaptersOf(file)), QStringList{QString::fromLatin1(longTitle)});
+    TVexaAudioFile audio(false, false, true); // saved as 2.4, as it was
+    ASSERT_TRUE(audio.LoadFromFile(file));
+    audio.ApplyID3AndLyricsTagsToMPEGFile(file, QString(), QString(), QString());
+    EXPECT_TRUE(fixtures::readFile(file).contains(chapFrame));
+    EXPECT_EQ(titles(chaptersOf(file)), QStringList{QString::fromLatin1(longTitle)});
 }
 
 TEST_F(ChapterTagsTest, WrittenChaptersKeepTheTagAndItsVersion)

@@ -63,7 +63,7 @@ TEST_F(FrameCopyThreadTest, BoundariesAreFrameExactWithWholeSilentFrames)
     thread->SetThreadMethod([&] { ++progress; });
     thread->SetOnTerminate([&](TEncodeWaitThread *w) {
         seconds = w->SourceSeconds();
-        copied = w->CopiedFrames();
+        copied = !w->WorkerLog().filter(QStringLiteral("without re-encoding")).isEmpty();
         loop.quit();
     });
     thread->start();

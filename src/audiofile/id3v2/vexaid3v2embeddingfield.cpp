@@ -1,5 +1,6 @@
 #include "vexaid3v2embeddingfield.h"
 
+#include "id3v2frameheader.h"
 #include "id3v2taghelper.h"
 #include "vexaid3v2textfield.h"
 
@@ -15,15 +16,20 @@ void TVexaID3v2EmbeddingField::Clear()
     FSubframes.clear();
 }
 
+namespace {
+QString titleOf(const TVexaID3v2EmbeddingField::TSubframe &ASub)
+{
+    TVexaID3v2TextField title(kTitleID, QString());
+    title.LoadFromData(ASub.Data, false);
+    return title.Content();
+}
+} // namespace
+
 QString TVexaID3v2EmbeddingField::Title() const
 {
-    for (const TSubframe &sub : FSubframes) {
-        if (sub.ID != kTitleID)
-            continue;
-        TVexaID3v2TextField title(kTitleID, QString());
-        title.LoadFromData(sub.Data, false);
-        return title.Content();
-    }
+    for (const TSubframe &sub : FSubframes)
+        if (sub.ID == kTitleID && sub.Plain)
+            return titleOf(sub);
     return {};
 }
 
@@ -33,7 +39,7 @@ void TVexaID3v2EmbeddingField::SetTitle(const QString &ATitle)
     if (ATitle.isEmpty())
         return;
     // SubframeBytes writes it again in the text encoding of the tag it goes into.
-    FSubframes.prepend({kTitleID, TVexaID3v2TextField(kTitleID, ATitle).SaveData(0)});
+    FSubframes.prepend({kTitleID, TVexaID3v2TextField(kTitleID, ATitle).SaveData(0), QByteArray(), 0, true});
 }
 
 qsizetype TVexaID3v2EmbeddingField::ReadElementID(const QByteArray &AData, qsizetype AOffset)
@@ -48,36 +54,42 @@ qsizetype TVexaID3v2EmbeddingField::ReadElementID(const QByteArray &AData, qsize
 void TVexaID3v2EmbeddingField::ReadSubframes(const QByteArray &AData, qsizetype AOffset)
 {
     FSubframes.clear();
+    const int major = FSynchsafeSubframes ? 4 : 3;
     qsizetype at = AOffset;
-    while (at + 10 <= AData.size()) {
-        const QByteArray id = AData.mid(at, 4);
-        if (!TID3v2TagHelper::IsFrameIDSyntax(id))
+    TID3v2FrameHeader header;
+    // The tag's own frame header reader: both flag layouts, and plain sizes in 2.4 tags.
+    while (header.Read(AData, at, FSynchsafeSubframes, major)) {
+        if (!TID3v2TagHelper::IsFrameIDSyntax(header.FKey))
             break; // padding or garbage
-        const QByteArray sizeBytes = AData.mid(at + 4, 4);
-        if (FSynchsafeSubframes && (sizeBytes.at(0) | sizeBytes.at(1) | sizeBytes.at(2) | sizeBytes.at(3)) & 0x80)
+        const qsizetype dataAt = at + TID3v2FrameHeader::kSize;
+        if (header.FSize < 0 || header.FSize > AData.size() - dataAt)
             break;
-        const qint64 size =
-            FSynchsafeSubframes ? TID3v2TagHelper::ReadSynchsafe(sizeBytes) : TID3v2TagHelper::ReadBigEndian(sizeBytes);
-        const char formatFlags = AData.at(at + 9);
-        at += 10;
-        if (size > AData.size() - at)
-            break;
-        QByteArray data = AData.mid(at, size);
-        at += size;
-        // A 2.4 sub-frame may start with the length of its data.
-        if (FSynchsafeSubframes && (formatFlags & 0x01))
-            data.remove(0, qMin<qsizetype>(4, data.size()));
-        FSubframes << TSubframe{id, data};
+        TSubframe sub{header.FKey, AData.mid(dataAt, header.FSize),
+                      AData.mid(at, TID3v2FrameHeader::kSize + header.FSize), major,
+                      !(header.FCompression || header.FEncryption || header.FGroupingIdentity)};
+        at = dataAt + header.FSize;
+        if (header.FUnsynchronization)
+            sub.Data = TID3v2TagHelper::DeUnsynchronise(sub.Data);
+        if (header.FDataLengthIndicator)
+            sub.Data.remove(0, qMin<qsizetype>(4, sub.Data.size()));
+        FSubframes << sub;
     }
 }
 
 QByteArray TVexaID3v2EmbeddingField::SubframeBytes(TID3v2TagModes ATagModes) const
 {
     QByteArray bytes;
+    const int major = (ATagModes & tmSaveID3v24) ? 4 : 3;
     for (const TSubframe &sub : FSubframes) {
+        if (!sub.Raw.isEmpty() && sub.Major == major) {
+            bytes += sub.Raw; // as it was, flags and all
+            continue;
+        }
+        if (!sub.Plain)
+            continue; // compressed, encrypted or grouped: no header of another version can carry it
         if (sub.ID == kTitleID) {
             // Players read 8-bit titles as Latin-1: any other character makes it UTF-16.
-            const QString text = Title();
+            const QString text = titleOf(sub);
             const bool latin1 = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
                 return c.unicode() < 0x80 || (c.unicode() >= 0xA0 && c.unicode() <= 0xFF);
             });

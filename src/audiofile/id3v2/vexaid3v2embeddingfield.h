@@ -13,7 +13,10 @@ public:
 
     struct TSubframe {
         QByteArray ID;
-        QByteArray Data; // without the sub-frame's header
+        QByteArray Data;   // without the header, unsynchronisation and data length undone
+        QByteArray Raw;    // as read, header included; empty for a sub-frame made here
+        int Major = 0;     // the tag version Raw was read in
+        bool Plain = true; // neither compressed, encrypted nor grouped: Data is the content
     };
 
     // A frame that could not be read has no element ID and is not written.
