@@ -184,6 +184,9 @@ int RunJoinCommand(const QStringList &args)
     join.Settings = LoadEncoderSettings(reg);
     if (o.copy)
         join.Settings.MP3EncodeParams.JoinWithoutReencoding = true;
+    const bool chapters = o.chapters >= 0 ? o.chapters == 1 : reg.GetBoolean(QStringLiteral("AS_WriteChapters"));
+    const QList<TChapterSource> chapterSources = ChapterSources(rows);
+    join.ResultTagRoom = ResultTagRoom(tags, chapterSources, chapters);
 
     QObject::connect(&join, &JoinCommand::JoinFinished, QCoreApplication::instance(), &QCoreApplication::quit,
                      Qt::QueuedConnection);
@@ -219,7 +222,9 @@ int RunJoinCommand(const QStringList &args)
     // Without any value there is nothing to write (and nothing to report).
     if (tags.HasTagValue()) {
         QStringList tagProblems;
-        if (WriteResultTags(output, tags, false, &tagProblems)) {
+        TResultTagExtras intoRoom;
+        intoRoom.WriteInPlace = true;
+        if (WriteResultTags(output, tags, false, &tagProblems, true, intoRoom)) {
             CliOut(QStringLiteral("Tags written\n"));
         } else {
             for (const QString &line : std::as_const(tagProblems))
@@ -244,13 +249,9 @@ int RunJoinCommand(const QStringList &args)
         }
     }
     // Chapters after the tags: a tag writer may rebuild the whole tag.
-    const bool chapters = o.chapters >= 0 ? o.chapters == 1 : reg.GetBoolean(QStringLiteral("AS_WriteChapters"));
     if (chapters) {
-        QList<TChapterSource> sources;
-        for (const TMainListEntry &e : std::as_const(rows))
-            sources << TChapterSource{e.Filename, e.Title};
         QString chapterProblem;
-        switch (WriteResultChapters(output, sources, added, &chapterProblem)) {
+        switch (WriteResultChapters(output, chapterSources, added, &chapterProblem)) {
         case TChapterOutcome::Written:
             CliOut(QStringLiteral("Chapters written\n"));
             break;

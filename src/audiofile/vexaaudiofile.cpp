@@ -8,7 +8,9 @@
 #include "core/readaheadfile.h"
 #include "flac/vexaaudiofileflacfile.h"
 #include "id3v1/vexaid3v1tag.h"
+#include "id3v2/id3v2taghelper.h"
 #include "id3v2/id3v2tagiterator.h"
+#include "id3v2/internalid3v2tagheader.h"
 #include "id3v2/vexaaudiofileid3v2tagclass.h"
 #include "id3v2/vexaid3v2attachedpicturefield.h"
 #include "id3v2/vexaid3v2commentfield.h"
@@ -703,8 +705,59 @@ QByteArray TVexaAudioFile::TrailingBlocks(const QByteArray &AAPEv2, const QByteA
     return AAPEv2 + ALyrics3v2 + AID3v1;
 }
 
+QByteArray TVexaAudioFile::RoomForTag(qint64 ASize)
+{
+    constexpr qsizetype kHeader = TInternalID3v2TagHeader::kSize;
+    const qsizetype size = qsizetype(qBound<qint64>(kHeader, ASize, 0x0FFFFFFF + kHeader));
+    QByteArray tag("ID3\x03\x00\x00", 6);
+    tag += TID3v2TagHelper::WriteSynchsafe(quint32(size - kHeader));
+    tag.resize(size, '\0');
+    return tag;
+}
+
+bool TVexaAudioFile::WriteTagsInPlace(const QString &AFilename, const QByteArray &AID3v2, const QByteArray &ATrailing)
+{
+    constexpr qsizetype kHeader = TInternalID3v2TagHeader::kSize;
+    const qint64 room = AudioStartPosition();
+    const qint64 end = AudioEndPosition();
+    QFile file(AFilename);
+    if (room <= kHeader || room - kHeader > 0x0FFFFFFF || end < room || !file.open(QIODevice::ReadWrite))
+        return false;
+    if (FLoadedFileSize < 0 || file.size() != FLoadedFileSize || end > file.size())
+        return false; // the rewrite tells
+    // The room: the file's leading ID3v2 tag, up to where the audio starts.
+    const QByteArray head = file.read(kHeader);
+    const auto plainTag = [](const QByteArray &ATag) {
+        // Without an extended header (it may count the padding) and without a footer (no padding then).
+        return ATag.size() >= kHeader && ATag.startsWith("ID3") && quint8(ATag.at(3)) >= 2 && quint8(ATag.at(3)) <= 4 &&
+               (quint8(ATag.at(5)) & 0x50) == 0;
+    };
+    if (!plainTag(head))
+        return false;
+    // No tag to write leaves the room as a tag of padding alone.
+    QByteArray tag = AID3v2.isEmpty() ? RoomForTag(room) : AID3v2;
+    if (!plainTag(tag) || tag.size() > room)
+        return false;
+    tag.resize(qsizetype(room), '\0');
+    tag.replace(6, 4, TID3v2TagHelper::WriteSynchsafe(quint32(room - kHeader)));
+
+    // The trailing tags first: only they may need more room on the volume.
+    if (!file.seek(end))
+        throw EVexaAudioFile(Format(QStringLiteral("Error writing file %s: %s"), {AFilename, file.errorString()}));
+    writeAll(file, ATrailing, AFilename);
+    if (!file.resize(end + ATrailing.size()) || !file.seek(0))
+        throw EVexaAudioFile(Format(QStringLiteral("Error writing file %s: %s"), {AFilename, file.errorString()}));
+    writeAll(file, tag, AFilename);
+    if (!FileGuards::SyncToDisk(file))
+        throw EVexaAudioFile(
+            Format(QStringLiteral("Error writing file %s: %s"), {AFilename, FileGuards::DeviceErrorText(file)}));
+    return true;
+}
+
 void TVexaAudioFile::RewriteFile(const QString &AFilename, const QByteArray &AID3v2, const QByteArray &ATrailing)
 {
+    if (FWriteInPlace && WriteTagsInPlace(AFilename, AID3v2, ATrailing))
+        return;
     const qint64 start = AudioStartPosition();
     const qint64 end = AudioEndPosition();
     QFile source(AFilename);

@@ -129,6 +129,17 @@ public:
     void SetFastScanID3v2(bool AValue) { FFastScanID3v2 = AValue; }
     bool OverrideReadOnly() const { return FOverrideReadOnly; }
     void SetOverrideReadOnly(bool AValue) { FOverrideReadOnly = AValue; }
+    // For a file of our own that nobody has yet (a join's result, which keeps
+    // room for its tag): an MPEG tag write puts an ID3v2 tag that fits where
+    // the file's leading tag ends into that room, and the trailing tags behind
+    // the audio, without copying the audio; a tag that does not fit is
+    // written by a full rewrite as always. A write broken off half-way can
+    // leave such a tag damaged, so a user's file is never written so.
+    bool WriteInPlace() const { return FWriteInPlace; }
+    void SetWriteInPlace(bool AValue) { FWriteInPlace = AValue; }
+    // An ID3v2 tag of padding alone, ASize bytes in all (at least its 10-byte
+    // header): the room such a file keeps at its head.
+    static QByteArray RoomForTag(qint64 ASize);
     // The ID3v2 tag modes tmCompatible and tmNoFrameConversion, and its padding.
     bool SaveInCompatibleMode() const;
     void SetSaveInCompatibleMode(bool AValue);
@@ -473,7 +484,8 @@ public:
     // Replaces the chapters of AFilename by AChapters (an empty list removes
     // them); its tags and audio stay. Throws EVexaAudioFile when the type takes
     // no chapters or writing fails; the file is then unchanged.
-    static void WriteChapters(const QString &AFilename, const TVexaChapterList &AChapters);
+    // AInPlace: as SetWriteInPlace, for a join's result.
+    static void WriteChapters(const QString &AFilename, const TVexaChapterList &AChapters, bool AInPlace = false);
 
 private:
     // Room a rewrite wants beyond what it writes.
@@ -542,7 +554,12 @@ private:
     static QByteArray TrailingBlocks(const QByteArray &AAPEv2, const QByteArray &ALyrics3v2, const QByteArray &AID3v1);
     // Writes ID3v2 bytes, the audio range of the loaded file, then the trailing
     // blocks, into a new file that replaces AFilename.
+    // With WriteInPlace, a tag that fits the room is written into the file instead.
     void RewriteFile(const QString &AFilename, const QByteArray &AID3v2, const QByteArray &ATrailing);
+    // The write in place of RewriteFile: false, with the file untouched, when
+    // the file has no room of a leading tag that the new one fits (an empty
+    // AID3v2 leaves a tag of padding alone). Throws when writing fails.
+    bool WriteTagsInPlace(const QString &AFilename, const QByteArray &AID3v2, const QByteArray &ATrailing);
     // Throws when the file may not be written (write-protected, or not ours).
     void CheckWritable(const QString &AFilename) const;
     // For the life of the object: the write protection of the file lifted (with
@@ -575,6 +592,7 @@ private:
     bool FLoadContainerChapters = false;
     bool FSaveTrueID3v24 = false;
     bool FOverrideReadOnly = false;
+    bool FWriteInPlace = false;
     QString FActiveFilename;
     qint64 FLoadedFileSize = -1;
     bool FUnknownAnswered = false;

@@ -245,7 +245,7 @@ TVexaChapterList TVexaAudioFile::Chapters() const
     }
 }
 
-void TVexaAudioFile::WriteChapters(const QString &AFilename, const TVexaChapterList &AChapters)
+void TVexaAudioFile::WriteChapters(const QString &AFilename, const TVexaChapterList &AChapters, bool AInPlace)
 {
     const TVexaAudioFileFileTypes type = FileTypeFromName(AFilename);
     switch (type) {
@@ -258,6 +258,7 @@ void TVexaAudioFile::WriteChapters(const QString &AFilename, const TVexaChapterL
         tag.SetTagMode(tmSaveID3v24, tag.Exists() && tag.MajorVersion() == 4);
         putID3v2Chapters(tag, AChapters);
         file.SetHasID3v2();
+        file.SetWriteInPlace(AInPlace);
         file.ApplyID3AndLyricsTagsToMPEGFile(AFilename, QString(), QString(), QString());
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QIODevice>
 
@@ -10,6 +11,10 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include <io.h>
 #endif
 
 namespace FileGuards {
@@ -79,6 +84,22 @@ QString DeviceErrorText(const QIODevice &ADevice)
     if (!text.isEmpty() && text != QLatin1String("Unknown error"))
         return text;
     return systemError != 0 ? QString::fromLocal8Bit(std::strerror(systemError)) : text;
+}
+
+bool SyncToDisk(QFileDevice &AFile)
+{
+    errno = 0;
+    if (!AFile.flush() || AFile.handle() < 0)
+        return false;
+#if defined(Q_OS_WIN)
+    return ::_commit(AFile.handle()) == 0;
+#elif defined(Q_OS_DARWIN)
+    return ::fsync(AFile.handle()) == 0;
+#elif defined(Q_OS_UNIX)
+    return ::fdatasync(AFile.handle()) == 0;
+#else
+    return true;
+#endif
 }
 
 bool WriteAll(QIODevice &ADevice, const char *AData, qint64 ASize, QString *AReason)

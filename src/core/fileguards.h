@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QFileDevice;
 class QIODevice;
 
 namespace FileGuards {
@@ -38,6 +39,9 @@ inline bool WriteAll(QIODevice &ADevice, const QByteArray &ABytes, QString *ARea
 {
     return WriteAll(ADevice, ABytes.constData(), ABytes.size(), AReason);
 }
+// Puts what was written to the file on the disk (its data, and its size when
+// that changed); false with the system's error when that fails.
+bool SyncToDisk(QFileDevice &AFile);
 // The device's error text, or the system's when the device has none to tell.
 QString DeviceErrorText(const QIODevice &ADevice);
 

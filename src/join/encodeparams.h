@@ -44,6 +44,9 @@ struct TMP3EncodeParams {
     bool VerboseMP3Gain = false;
     // Join MP3 sources by copying their frames (when every source qualifies).
     bool JoinWithoutReencoding = false;
+    // Bytes the join without re-encoding keeps at the head of its result for
+    // the tags and chapters written after it (0: none).
+    int ResultTagRoom = 0;
 };
 
 struct TMPCEncodeParams {

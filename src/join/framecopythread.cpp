@@ -2,6 +2,7 @@
 
 #include "audiofile/mpeg/mpegframescanner.h"
 #include "audiofile/mpeg/mpegstreamwriter.h"
+#include "audiofile/vexaaudiofile.h"
 #include "core/fileguards.h"
 #include "core/format.h"
 #include "i18n/orsktranslationengine.h"
@@ -72,6 +73,16 @@ void TFrameCopyThread::run()
         return;
     }
     FEncodedFileName = FEncodeParams.JoinedFilename;
+    // Room for the tags and chapters written after the join: they go into it
+    // without the frames being copied once more.
+    if (const int room = FEncodeParams.MP3EncodeParams.ResultTagRoom; room > 0) {
+        QString reason;
+        if (!FileGuards::WriteAll(out, TVexaAudioFile::RoomForTag(room), &reason)) {
+            AddWriteError(reason);
+            out.cancelWriting();
+            return;
+        }
+    }
 
     TMPEGStreamWriter writer(out);
     TMPEGStreamFormat format; // the first joined source's; every other must match it

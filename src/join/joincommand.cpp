@@ -148,6 +148,7 @@ bool JoinCommand::JoinActionExecute()
     TEncodeParams params =
         BuildEncodeParams(Settings, FEncodeMode, FFileList, FResultFilename, InsertSilenceSeconds, EncoderFolder);
     params.MP3EncodeParams.JoinWithoutReencoding = copyFrames;
+    params.MP3EncodeParams.ResultTagRoom = copyFrames ? ResultTagRoom : 0;
     FView = JoinProgressView{};
     FView.OverallMax = FTotalFiles;
     FView.Caption = Format(Text(TMiscText::JoiningCaption), {FTotalFiles, name});

@@ -59,6 +59,9 @@ public:
     bool WarnMixedFileModes = true;
     int InsertSilenceSeconds = 0;
     QString EncoderFolder; // with a trailing separator
+    // Room a join without re-encoding keeps at the head of the result for
+    // the tags and chapters written after it (ResultTagRoom()); 0 for none.
+    int ResultTagRoom = 0;
 
     // "Join files...": true when a join was started. An MP3 join with
     // MP3_JoinWithoutReencoding copies frames when every source qualifies;

@@ -11,6 +11,14 @@
 
 #include <cmath>
 
+QList<TChapterSource> ChapterSources(const QList<TMainListEntry> &ARows)
+{
+    QList<TChapterSource> sources;
+    for (const TMainListEntry &e : ARows)
+        sources << TChapterSource{e.Filename, e.Title};
+    return sources;
+}
+
 bool ModeTakesChapters(TEncoderMode AMode)
 {
     return TVexaAudioFile::TypeTakesChapters(
@@ -36,6 +44,28 @@ TVexaChapterList JoinChapters(const QList<TChapterSource> &ASources, const QList
     return chapters;
 }
 
+int ResultTagRoom(const TResultTagValues &AValues, const QList<TChapterSource> &ASources, bool AWithChapters)
+{
+    if (!AValues.HasTagValue() && (!AWithChapters || ASources.isEmpty()))
+        return 0;
+    // A frame: header, encoding, language or description, terminators, and
+    // at most three bytes a character in any of the text encodings.
+    constexpr qint64 kFrame = 32;
+    constexpr qint64 kPerCharacter = 3;
+    qint64 room = 4096 + 4 * kFrame; // the spare, year, dates and track
+    for (const QString *text : {&AValues.Title, &AValues.Artist, &AValues.Album, &AValues.Comment})
+        room += kFrame + kPerCharacter * text->size();
+    if (AWithChapters) {
+        room += kFrame; // the table of contents
+        for (const TChapterSource &source : ASources) {
+            // The element ID in the table, the chapter frame and its title.
+            const qint64 title = qMax(source.Title.size(), QFileInfo(source.Filename).completeBaseName().size());
+            room += 16 + 2 * kFrame + kPerCharacter * title;
+        }
+    }
+    return int(qMin<qint64>(room, 64 << 20));
+}
+
 TChapterOutcome WriteResultChapters(const QString &AJoinedFilename, const QList<TChapterSource> &ASources,
                                     const QList<double> &AAddedSeconds, QString *AMessage)
 {
@@ -54,7 +84,7 @@ TChapterOutcome WriteResultChapters(const QString &AJoinedFilename, const QList<
     if (chapters.isEmpty())
         return fail(TChapterOutcome::Nothing, QStringLiteral("no source was joined"));
     try {
-        TVexaAudioFile::WriteChapters(AJoinedFilename, chapters);
+        TVexaAudioFile::WriteChapters(AJoinedFilename, chapters, true);
     } catch (const EVexaAudioFile &e) {
         return fail(TChapterOutcome::Failed, e.Message());
     }

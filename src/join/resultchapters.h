@@ -4,6 +4,8 @@
 // title tag, else by its file name without extension.
 #include "audiofile/vexachapterlist.h"
 #include "encodeparams.h"
+#include "mainlistentry.h"
+#include "tavlohelper.h"
 
 #include <QList>
 #include <QString>
@@ -12,6 +14,9 @@ struct TChapterSource {
     QString Filename;
     QString Title; // the title tag; empty when the source has none
 };
+
+// The chapter sources of the list's rows, in order.
+QList<TChapterSource> ChapterSources(const QList<TMainListEntry> &ARows);
 
 // Whether joined files of the output format keep chapters that players read.
 bool ModeTakesChapters(TEncoderMode AMode);
@@ -29,8 +34,16 @@ enum class TChapterOutcome {
     Nothing       // no source added audio
 };
 
+// Room for the ID3v2 tag that the tag values and, with AWithChapters, one
+// chapter per source make, written after a join into the room it kept
+// (JoinCommand::ResultTagRoom): a generous estimate with 4 KiB to spare, so
+// that the tags and chapters go in without the audio being copied again; 0
+// when nothing is to be written.
+int ResultTagRoom(const TResultTagValues &AValues, const QList<TChapterSource> &ASources, bool AWithChapters);
+
 // Writes the chapters of the join into AJoinedFilename. Every outcome but
-// Written leaves AMessage saying why ("Chapters not written: …", text 941),
+// Written leaves AMessage saying why; an MP3 result's chapters go into the
+// room the join kept for them when they fit ("Chapters not written: …", text 941),
 // and the journal says it too; none of them fails the join.
 TChapterOutcome WriteResultChapters(const QString &AJoinedFilename, const QList<TChapterSource> &ASources,
                                     const QList<double> &AAddedSeconds, QString *AMessage = nullptr);

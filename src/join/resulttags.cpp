@@ -67,7 +67,7 @@ bool TThrededTagUpdateManager::ApplyCachedTags(const QString &AFilename, const Q
                                                const QString &AID3v1CacheFile, const QString &ALyrics3CacheFile,
                                                int ADatabaseID, bool AUseAPE2AndID3v2, bool AIgnoreReadOnly,
                                                const QString &ACommand, bool ACopyOriginalTags, bool AVerbose,
-                                               QStringList *AErrorList)
+                                               QStringList *AErrorList, bool AWriteInPlace)
 {
     Q_UNUSED(ADatabaseID);
     Q_UNUSED(ACommand);
@@ -93,6 +93,7 @@ bool TThrededTagUpdateManager::ApplyCachedTags(const QString &AFilename, const Q
     try {
         TVexaAudioFile file;
         file.SetOverrideReadOnly(AIgnoreReadOnly);
+        file.SetWriteInPlace(AWriteInPlace);
         if (AVerbose)
             TTavloLog::WriteLogEvent(writer + QStringLiteral(": ") + AFilename);
         if (target == TTagTarget::APE) {
@@ -244,5 +245,5 @@ bool WriteResultTags(const QString &AResultFilename, const TResultTagValues &AVa
     }
     return TThrededTagUpdateManager::ApplyCachedTags(AResultFilename, id3v2Cache, id3v1Cache, lyricsCache, -1,
                                                      AExtras.UseAPEv2, AIgnoreReadOnly, QString(), false, true,
-                                                     AErrorList);
+                                                     AErrorList, AExtras.WriteInPlace);
 }

@@ -19,7 +19,8 @@ public:
     static bool ApplyCachedTags(const QString &AFilename, const QString &AID3v2CacheFile,
                                 const QString &AID3v1CacheFile, const QString &ALyrics3CacheFile, int ADatabaseID,
                                 bool AUseAPE2AndID3v2, bool AIgnoreReadOnly, const QString &ACommand,
-                                bool ACopyOriginalTags, bool AVerbose, QStringList *AErrorList);
+                                bool ACopyOriginalTags, bool AVerbose, QStringList *AErrorList,
+                                bool AWriteInPlace = false);
 };
 
 // The values that were given onto a model that holds tags already: texts
@@ -33,8 +34,11 @@ void PutGivenValues(TVexaAudioFile &AModel, const TResultTagValues &AValues, boo
 // keeps for its CUE sheet only.
 void FillResultTagModel(TVexaAudioFile &AModel, const TResultTagValues &AValues, bool AWithGenre = false);
 
-// What `nimbal tag` can add to the values.
+// What `nimbal tag` and a join can add to the values.
 struct TResultTagExtras {
+    // A join's own new file that nobody has yet: an MP3 result's tag goes
+    // into the room the join kept for it (TVexaAudioFile::SetWriteInPlace).
+    bool WriteInPlace = false;
     // MP3 and MP2 files take an APEv2 tag (and ID3v1) instead of new ID3 tags;
     // their ID3v2 tag stays as it is.
     bool UseAPEv2 = false;

@@ -13,6 +13,7 @@
 #include "join/encodersettings.h"
 #include "join/joincommand.h"
 #include "join/outputformat.h"
+#include "join/resultchapters.h"
 #include "mainlistmodel.h"
 #include "optionsform.h"
 #include "platform/audiolibrary.h"
@@ -835,6 +836,10 @@ void TTavloMainForm::JoinActionExecute()
     FJoin->WarnMixedFileModes = r ? r->GetBoolean(QStringLiteral("WarnMixedFileModes")) : true;
     FJoin->InsertSilenceSeconds = r ? r->GetInteger(QStringLiteral("InsertSilenceSeconds"), 0) : 0;
     FJoin->EncoderFolder = TPlixGlobal::GetEncoderPaths();
+    // A join without re-encoding keeps room for the tags and chapters the follow-up steps write.
+    const bool chapters =
+        FHooks.WriteResultChapters && FWriteChaptersCheckBox->isChecked() && FWriteChaptersCheckBox->isEnabled();
+    FJoin->ResultTagRoom = ResultTagRoom(TagValues(), ChapterSources(FModel->Entries()), chapters);
     if (!FJoin->JoinActionExecute())
         return;
     UpdateActions();

@@ -81,7 +81,9 @@ TTavloMainFormHooks DefaultMainFormHooks()
         return TOrskSimpleCapitalizer::DoCapitalize(AText, AUse);
     };
     hooks.WriteResultTags = [](const QString &AResultFilename, const TResultTagValues &ATags, QStringList *AErrors) {
-        return WriteResultTags(AResultFilename, ATags, false, AErrors);
+        TResultTagExtras intoRoom; // the join's own new file
+        intoRoom.WriteInPlace = true;
+        return WriteResultTags(AResultFilename, ATags, false, AErrors, true, intoRoom);
     };
     hooks.CreateResultCueSheet = [](const QString &AResultFilename, const QList<TMainListEntry> &ARows,
                                     const QList<double> &AAddedSeconds, const TResultTagValues &ATags,
@@ -94,10 +96,7 @@ TTavloMainFormHooks DefaultMainFormHooks()
     };
     hooks.WriteResultChapters = [](const QString &AResultFilename, const QList<TMainListEntry> &ARows,
                                    const QList<double> &AAddedSeconds, QString *AMessage) {
-        QList<TChapterSource> sources;
-        for (const TMainListEntry &e : ARows)
-            sources << TChapterSource{e.Filename, e.Title};
-        return WriteResultChapters(AResultFilename, sources, AAddedSeconds, AMessage);
+        return WriteResultChapters(AResultFilename, ChapterSources(ARows), AAddedSeconds, AMessage);
     };
     hooks.AnalyseResultFile = AnalyseWithProgress;
     hooks.EncoderSettings = EditEncoderSettings;

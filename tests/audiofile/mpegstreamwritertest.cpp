@@ -54,10 +54,12 @@ TEST(MPEGStreamWriterTest, CrcIsTheLAMETagsCrc16)
 
 TEST(MPEGStreamWriterTest, HeaderCountsFramesAndBytesAndCarriesDelayAndPadding)
 {
+    // The second stream is long enough to be written in several blocks.
     const struct {
         QList<int> bitrates;
+        int silent;
         const char *id;
-    } cases[] = {{{9, 9, 9, 9}, "Info"}, {{9, 5, 11, 9}, "Xing"}};
+    } cases[] = {{{9, 9, 9, 9}, 3, "Info"}, {{9, 5, 11, 9}, 6000, "Xing"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.id);
         QBuffer out;
@@ -66,12 +68,13 @@ TEST(MPEGStreamWriterTest, HeaderCountsFramesAndBytesAndCarriesDelayAndPadding)
         ASSERT_TRUE(writer.Begin(header(c.bitrates.first())));
         for (const int index : c.bitrates)
             ASSERT_TRUE(writer.WriteFrame(TMPEGStreamWriter::SilentFrame(header(index), index), header(index)));
-        ASSERT_TRUE(writer.WriteSilence(3));
+        ASSERT_TRUE(writer.WriteSilence(c.silent));
         ASSERT_TRUE(writer.Finish(1234, 567));
         const QByteArray data = out.data();
+        const qint64 frames = c.bitrates.size() + c.silent;
 
         EXPECT_EQ(data.mid(36, 4), QByteArray(c.id));
-        EXPECT_EQ(be(data, 44, 4), quint32(c.bitrates.size() + 3));
+        EXPECT_EQ(be(data, 44, 4), quint32(frames));
         EXPECT_EQ(be(data, 48, 4), quint32(data.size()));
         for (int i = 1; i < 100; ++i) // the seek table never goes back
             EXPECT_GE(quint8(data.at(52 + i)), quint8(data.at(52 + i - 1)));
@@ -79,6 +82,11 @@ TEST(MPEGStreamWriterTest, HeaderCountsFramesAndBytesAndCarriesDelayAndPadding)
         EXPECT_EQ(data.mid(lame, 4), QByteArray("LAME"));
         EXPECT_EQ(be(data, lame + 21, 3), (1234u << 12) | 567u);
         EXPECT_EQ(be(data, lame + 28, 4), quint32(data.size()));
+        // The music CRC covers every frame behind the header frame.
+        const int headerSize = TVexaAudioFileMPEGFile::FrameLength(
+            TVexaAudioFileMPEGFile::DecodeHeader(reinterpret_cast<const quint8 *>(data.constData())));
+        EXPECT_EQ(be(data, lame + 32, 2),
+                  TMPEGStreamWriter::Crc16(data.constData() + headerSize, data.size() - headerSize));
         EXPECT_EQ(be(data, lame + 34, 2), TMPEGStreamWriter::Crc16(data.constData(), lame + 34));
 
         // Read back: the header frame is left out, every frame is found.
@@ -90,7 +98,7 @@ TEST(MPEGStreamWriterTest, HeaderCountsFramesAndBytesAndCarriesDelayAndPadding)
         TMPEGAudioFrame frame;
         while (scanner.Next(frame)) {
         }
-        EXPECT_EQ(scanner.Stats().Frames, c.bitrates.size() + 3);
+        EXPECT_EQ(scanner.Stats().Frames, frames);
         EXPECT_EQ(scanner.Stats().VBRHeaderID, QByteArray(c.id));
         EXPECT_EQ(scanner.Stats().EncoderDelay, 1234);
         EXPECT_EQ(scanner.Stats().Padding, 567);

@@ -52,6 +52,14 @@ QByteArray frameBytes(const QByteArray &AFile, const QList<Packet> &APackets, qs
     return out;
 }
 
+// The size of the file's leading ID3v2 tag, header included; 0 without one.
+qsizetype id3v2Size(const QByteArray &AFile)
+{
+    if (!AFile.startsWith("ID3") || AFile.size() < 10)
+        return 0;
+    return 10 + ((AFile[6] & 0x7F) << 21 | (AFile[7] & 0x7F) << 14 | (AFile[8] & 0x7F) << 7 | (AFile[9] & 0x7F));
+}
+
 QByteArray sha1(const QByteArray &AData)
 {
     return QCryptographicHash::hash(AData, QCryptographicHash::Sha1).toHex();
@@ -116,10 +124,7 @@ TEST_F(CliCopyJoinTest, CopiesEveryFrameBehindANewHeader)
     EXPECT_EQ(at, joinedPackets.size());
     // The new header stands in front of the frames, behind the ID3v2 tag
     // (with the chapters) when there is one.
-    qsizetype start = 0;
-    if (joined.startsWith("ID3"))
-        start =
-            10 + ((joined[6] & 0x7F) << 21 | (joined[7] & 0x7F) << 14 | (joined[8] & 0x7F) << 7 | (joined[9] & 0x7F));
+    const qsizetype start = id3v2Size(joined);
     EXPECT_TRUE(joined.mid(start + 36, 4) == "Xing") << joined.mid(start + 36, 4).toStdString();
     EXPECT_EQ(joined.mid(start + 36 + 120, 4), QByteArray("LAME"));
 
@@ -182,6 +187,25 @@ TEST_F(CliCopyJoinTest, SilenceIsWholeSilentFrames)
     const QByteArray zeros(36 * 1152 * 4, '\0');
     EXPECT_TRUE(all.mid(start, zeros.size()) == zeros);
     EXPECT_TRUE(QFile::exists(path("s.cue")));
+}
+
+TEST_F(CliCopyJoinTest, TagsAndChaptersGoIntoTheRoomTheJoinKept)
+{
+    const ToolResult r = nimbal({"join", "--copy", "-s", "0", "--title", "Whole", "--artist", "The Players", "-o",
+                                 path("t.mp3"), path("a.mp3"), path("b.mp3")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("Tags written") && r.out.contains("Chapters written")) << r.out.toStdString();
+    const QByteArray tags = ffprobeTags(path("t.mp3"));
+    EXPECT_TRUE(tags.contains("\"title\":\"Whole\"") && tags.contains("\"artist\":\"The Players\""))
+        << tags.toStdString();
+    EXPECT_EQ(ffprobeChapters(path("t.mp3")).size(), 2);
+    // Both went into the room the join kept at the head, so the tag ends in
+    // the rest of that room (a rewrite makes a tag of its frames alone).
+    const QByteArray joined = fileBytes(path("t.mp3"));
+    const qsizetype tag = id3v2Size(joined);
+    ASSERT_GT(tag, 4096);
+    EXPECT_TRUE(joined.mid(tag - 4096, 4096) == QByteArray(4096, '\0'));
+    EXPECT_EQ(analyse(path("t.mp3")).value("quality").toString(), QStringLiteral("good"));
 }
 
 TEST_F(CliCopyJoinTest, RepairKeepsTheGoodFramesOnly)

@@ -125,3 +125,65 @@ TEST(ResultTags, EveryExtensionHasItsTagFormat)
         EXPECT_TRUE(errors.constFirst().contains(QLatin1String(c.says))) << errors.constFirst().toStdString();
     }
 }
+
+// A join's own result keeps room at its head: the tags go into it without the
+// audio being copied, unless they do not fit; a user's file is always rewritten.
+TEST(ResultTags, AJoinsResultTakesItsTagsIntoTheRoomItKept)
+{
+    QTemporaryDir dir;
+    const QString encoded = dir.filePath(QStringLiteral("encoded.mp3"));
+    if (!testsupport::ffmpegEncode(testsupport::tonePcm(44100, 2, 0.5), 44100, 2, encoded,
+                                   {QStringLiteral("-f"), QStringLiteral("mp3"), QStringLiteral("-c:a"),
+                                    QStringLiteral("libmp3lame"), QStringLiteral("-write_xing"), QStringLiteral("0"),
+                                    QStringLiteral("-id3v2_version"), QStringLiteral("0")}))
+        GTEST_SKIP() << "ffmpeg cannot write MP3 here";
+    QFile encodedFile(encoded);
+    ASSERT_TRUE(encodedFile.open(QIODevice::ReadOnly));
+    const QByteArray audio = encodedFile.readAll();
+    constexpr int kRoom = 4096;
+    const auto tagSize = [](const QByteArray &AFile) {
+        return AFile.startsWith("ID3") ? 10 + ((AFile[6] & 0x7F) << 21 | (AFile[7] & 0x7F) << 14 |
+                                               (AFile[8] & 0x7F) << 7 | (AFile[9] & 0x7F))
+                                       : 0;
+    };
+    const struct {
+        const char *name;
+        bool inPlace;
+        int commentLength;
+        bool intoRoom; // the tag fills the room; else it was rewritten to its own size
+    } cases[] = {
+        {"fits", true, 10, true},
+        {"too big for the room", true, 5000, false},
+        {"a user's file", false, 10, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = dir.filePath(QStringLiteral("joined.mp3"));
+        QFile::remove(target);
+        {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(TVexaAudioFile::RoomForTag(kRoom) + audio);
+        }
+        TResultTagValues values;
+        values.Title = QStringLiteral("Whole");
+        values.Comment = QString(c.commentLength, QLatin1Char('c'));
+        TResultTagExtras extras;
+        extras.WriteInPlace = c.inPlace;
+        QStringList errors;
+        ASSERT_TRUE(WriteResultTags(target, values, false, &errors, true, extras)) << errors.join('\n').toStdString();
+
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray written = f.readAll();
+        const int size = tagSize(written);
+        if (c.intoRoom)
+            EXPECT_EQ(size, kRoom);
+        else
+            EXPECT_NE(size, kRoom);
+        // The audio follows the tag unchanged (an ID3v1 tag may follow it).
+        EXPECT_TRUE(written.mid(size, audio.size()) == audio);
+        const QByteArray tags = testsupport::ffprobeTags(target);
+        EXPECT_TRUE(tags.contains("\"title\":\"Whole\"")) << tags.toStdString();
+    }
+}

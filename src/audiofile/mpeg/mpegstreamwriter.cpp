@@ -1,13 +1,17 @@
 #include "mpegstreamwriter.h"
 
 #include <QIODevice>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace {
 constexpr int kXingFieldsSize = 4 + 4 + 4 + 4 + 100 + 4; // id, flags, frames, bytes, seek table, quality
 constexpr quint32 kXingFlags = 0x0F;                     // all four fields present
+// Frames are written, and their CRC taken, a block of this size at a time.
+constexpr qsizetype kBlockSize = 1 << 20;
 
 int sideInfoSize(const TMPEGFrameData &AFrame)
 {
@@ -140,20 +144,41 @@ QByteArray TMPEGStreamWriter::HeaderFrame(const TMPEGFrameData &ATemplate, int A
     return frame;
 }
 
-bool TMPEGStreamWriter::Write(const QByteArray &ABytes)
+TMPEGStreamWriter::~TMPEGStreamWriter()
 {
-    if (FOut.write(ABytes) != ABytes.size())
-        return false;
-    FBytes += ABytes.size();
-    return true;
+    // A CRC still running reads FCrcBlock.
+    if (FCrcDone.valid())
+        FCrcDone.wait();
+}
+
+quint16 TMPEGStreamWriter::MusicCRCSoFar()
+{
+    if (FCrcDone.valid())
+        FMusicCRC = FCrcDone.get();
+    return FMusicCRC;
+}
+
+bool TMPEGStreamWriter::WriteBlock()
+{
+    if (FBlock.isEmpty())
+        return true;
+    const quint16 crc = MusicCRCSoFar(); // FCrcBlock is free again
+    std::swap(FCrcBlock, FBlock);
+    FBlock.resize(0);
+    auto task = std::make_shared<std::packaged_task<quint16()>>(
+        [block = &FCrcBlock, crc] { return Crc16(block->constData(), block->size(), crc); });
+    FCrcDone = task->get_future();
+    QThreadPool::globalInstance()->start([task] { (*task)(); });
+    return FOut.write(FCrcBlock) == FCrcBlock.size();
 }
 
 bool TMPEGStreamWriter::Begin(const TMPEGFrameData &ATemplate)
 {
     FTemplate = ATemplate;
     FTemplate.LayerID = 1;
+    MusicCRCSoFar(); // a block of an earlier stream is no longer read
+    FBlock.resize(0);
     FBegin = FOut.pos();
-    FBytes = 0;
     FOffsets.clear();
     FMusicCRC = 0;
     FConstant = true;
@@ -162,7 +187,9 @@ bool TMPEGStreamWriter::Begin(const TMPEGFrameData &ATemplate)
     FHeaderBitrateIndex = HeaderBitrateIndex(FTemplate, ATemplate.BitRateID);
     const QByteArray placeholder(frameLength(FTemplate, FHeaderBitrateIndex), '\0');
     FHeaderSize = static_cast<int>(placeholder.size());
-    return Write(placeholder);
+    FBytes = FHeaderSize;
+    FBlock.reserve(kBlockSize);
+    return FOut.write(placeholder) == placeholder.size();
 }
 
 bool TMPEGStreamWriter::WriteFrame(const QByteArray &ABytes, const TMPEGFrameData &AHeader)
@@ -174,8 +201,9 @@ bool TMPEGStreamWriter::WriteFrame(const QByteArray &ABytes, const TMPEGFrameDat
         FConstant = false;
     FLastBitrateIndex = index;
     FOffsets.push_back(FBytes);
-    FMusicCRC = Crc16(ABytes.constData(), ABytes.size(), FMusicCRC);
-    return Write(ABytes);
+    FBlock.append(ABytes.constData(), ABytes.size());
+    FBytes += ABytes.size();
+    return FBlock.size() < kBlockSize || WriteBlock();
 }
 
 bool TMPEGStreamWriter::WriteSilence(qint64 ACount)
@@ -193,8 +221,10 @@ bool TMPEGStreamWriter::WriteSilence(qint64 ACount)
 
 bool TMPEGStreamWriter::Finish(int AEncoderDelay, int APadding, const QByteArray &ALAMETemplate)
 {
+    if (!WriteBlock())
+        return false;
     const QByteArray header = HeaderFrame(FTemplate, FHeaderBitrateIndex, FConstant, FOffsets, FBytes, AEncoderDelay,
-                                          APadding, FMusicCRC, ALAMETemplate);
+                                          APadding, MusicCRCSoFar(), ALAMETemplate);
     const qint64 end = FOut.pos();
     if (header.size() != FHeaderSize || !FOut.seek(FBegin) || FOut.write(header) != header.size())
         return false;

@@ -15,6 +15,8 @@
 
 #include <QByteArray>
 
+#include <future>
+
 #include <vector>
 
 class QIODevice;
@@ -27,11 +29,15 @@ public:
     static constexpr int kDefaultPadding = 0;
 
     explicit TMPEGStreamWriter(QIODevice &AOut) : FOut(AOut) {}
+    ~TMPEGStreamWriter();
+    TMPEGStreamWriter(const TMPEGStreamWriter &) = delete;
+    TMPEGStreamWriter &operator=(const TMPEGStreamWriter &) = delete;
 
     // Writes the placeholder of the header frame for frames like ATemplate
     // (its version, rate, channel mode, emphasis and flags). False on a write error.
     bool Begin(const TMPEGFrameData &ATemplate);
-    // Appends one frame as it is.
+    // Appends one frame as it is. Frames are gathered into blocks: a write
+    // error shows at the end of a block, or in Finish().
     bool WriteFrame(const QByteArray &ABytes, const TMPEGFrameData &AHeader);
     // Appends ACount silent frames at the bitrate of the last frame written
     // (the template's before any).
@@ -63,7 +69,11 @@ public:
     static quint16 Crc16(const char *AData, qsizetype ACount, quint16 ACrc = 0);
 
 private:
-    bool Write(const QByteArray &ABytes);
+    // Hands the gathered frames on: their CRC runs on another thread while
+    // they are written and the next block is gathered.
+    bool WriteBlock();
+    // The music CRC of every block handed on (waits for the last one).
+    quint16 MusicCRCSoFar();
 
     QIODevice &FOut;
     qint64 FBegin = 0;
@@ -74,6 +84,9 @@ private:
     int FFirstBitrateIndex = -1;
     bool FConstant = true;
     qint64 FBytes = 0;
-    quint16 FMusicCRC = 0;
+    quint16 FMusicCRC = 0; // of the blocks whose CRC is done
     std::vector<qint64> FOffsets;
+    QByteArray FBlock;    // frames gathered, not yet written
+    QByteArray FCrcBlock; // the block last handed on, read by its CRC
+    std::future<quint16> FCrcDone;
 };
