@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
-#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -14,106 +14,296 @@ namespace {
 // Deeper nesting than this is not a language file (and would only cost stack).
 constexpr int kMaxDepth = 64;
 
-struct Node {
-    QString name;
-    QXmlStreamAttributes attributes;
-    QString text; // character data directly inside the element
-    std::vector<std::unique_ptr<Node>> children;
-
-    bool is(QLatin1String AName) const { return name.compare(AName, Qt::CaseInsensitive) == 0; }
-
-    QString attribute(QLatin1String AName) const
-    {
-        for (const QXmlStreamAttribute &a : attributes)
-            if (a.name().compare(AName, Qt::CaseInsensitive) == 0)
-                return a.value().toString();
-        return QString();
-    }
-
-    // All character data inside the element, descendants included.
-    QString allText() const
-    {
-        QString out = text;
-        if (!children.empty()) {
-            out.clear();
-            appendText(out);
-        }
-        return out;
-    }
-
-    const Node *child(QLatin1String AName) const
-    {
-        for (const auto &c : children)
-            if (c->is(AName))
-                return c.get();
-        return nullptr;
-    }
-
-private:
-    void appendText(QString &AOut) const
-    {
-        // Text and child elements interleave; without positions, direct text
-        // comes first. Elements with children are not expected where text is read.
-        AOut += text;
-        for (const auto &c : children)
-            c->appendText(AOut);
-    }
-};
-
 [[noreturn]] void fail(const QString &AFilename, const QString &AWhat)
 {
     throw EOrskTranslationError(Format(QStringLiteral("Error in language file %s: %s"), {AFilename, AWhat}));
 }
 
-std::unique_ptr<Node> parse(const QByteArray &AText, const QString &AFilename)
+// The metadata elements, in the order they are checked.
+constexpr int kMetadataFields = 4;
+const QLatin1String kMetadata[kMetadataFields] = {QLatin1String("name"), QLatin1String("author"),
+                                                  QLatin1String("language"), QLatin1String("modified")};
+
+bool named(QStringView AName, QLatin1String AWanted)
 {
-    QXmlStreamReader xml(QString::fromUtf8(AText));
-    std::unique_ptr<Node> root;
-    std::vector<Node *> stack;
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            if (static_cast<int>(stack.size()) >= kMaxDepth)
-                fail(AFilename, QStringLiteral("elements nested too deeply"));
-            auto node = std::make_unique<Node>();
-            node->name = xml.name().toString();
-            node->attributes = xml.attributes();
-            Node *raw = node.get();
-            if (stack.empty())
-                root = std::move(node);
-            else
-                stack.back()->children.push_back(std::move(node));
-            stack.push_back(raw);
+    return AName.compare(AWanted, Qt::CaseInsensitive) == 0;
+}
+
+QString attribute(const QXmlStreamAttributes &AAttributes, QLatin1String AName)
+{
+    for (const QXmlStreamAttribute &a : AAttributes)
+        if (named(a.name(), AName))
+            return a.value().toString();
+    return QString();
+}
+
+// Reads a language file in one pass, building its parts as the elements come.
+// Taken are the first "metadata", "forms" and "categories" under the root, the
+// first "objects" of a form and the first "attributes" of an object; names
+// are compared without regard to case. The text of an element is its own
+// character data, then that of its descendants in order.
+class TLanguageFileReader
+{
+public:
+    explicit TLanguageFileReader(const QString &AFilename) : FFilename(AFilename) {}
+
+    void Read(const QByteArray &AText)
+    {
+        QXmlStreamReader xml(QString::fromUtf8(AText));
+        while (!xml.atEnd()) {
+            switch (xml.readNext()) {
+            case QXmlStreamReader::StartElement:
+                if (static_cast<int>(FOpen.size()) >= kMaxDepth)
+                    fail(FFilename, QStringLiteral("elements nested too deeply"));
+                Start(xml.name(), xml.attributes());
+                break;
+            case QXmlStreamReader::EndElement:
+                if (!FOpen.empty())
+                    End();
+                break;
+            case QXmlStreamReader::Characters:
+                if (!FTexts.empty() && !FOpen.empty() && FOpen.back().Text)
+                    FTexts.back().Own += xml.text();
+                break;
+            default:
+                break;
+            }
+        }
+        if (xml.hasError())
+            fail(FFilename, Format(QStringLiteral("not valid XML (line %d, column %d): %s"),
+                                   {static_cast<qlonglong>(xml.lineNumber()),
+                                    static_cast<qlonglong>(xml.columnNumber()), xml.errorString()}));
+        if (!FHadRoot)
+            fail(FFilename, QStringLiteral("no root element"));
+        if (!FHadMetadata)
+            fail(FFilename, QStringLiteral("the metadata element is missing"));
+        for (int i = 0; i < kMetadataFields; ++i)
+            if (!FMetadataRead[i])
+                fail(FFilename,
+                     Format(QStringLiteral("the metadata element \"%s\" is missing"), {QString(kMetadata[i])}));
+        if (!FFormProblem.isEmpty())
+            fail(FFilename, FFormProblem);
+    }
+
+    QString Metadata(int AIndex) const { return FMetadata[AIndex]; }
+    TRTFormCollection TakeForms() { return std::move(FForms); }
+    TRTStringCollection TakeStrings() { return std::move(FStrings); }
+
+private:
+    enum class TRole {
+        Ignored, // and everything inside
+        Root,
+        Metadata,
+        MetadataField,
+        Forms,
+        Form,
+        Objects,
+        Object,
+        Attributes,
+        Property,  // an attribute entry: its text
+        List,      // "items" or "columns": the texts of its children
+        ListEntry, // one of them
+        Categories,
+        Category,
+        String,
+        Inside // an element inside one whose text is taken
+    };
+    struct TOpen {
+        TRole Role;
+        bool Text;    // its character data counts
+        QString Name; // of a metadata field or a property; "items" or "columns"
+    };
+    struct TText {
+        QString Own;
+        QString Inner; // the texts of the elements inside, in order
+    };
+
+    TRole RoleOf(QStringView AName) const
+    {
+        if (FOpen.empty())
+            return TRole::Root;
+        switch (FOpen.back().Role) {
+        case TRole::Root:
+            if (named(AName, QLatin1String("metadata")) && !FHadMetadata)
+                return TRole::Metadata;
+            if (named(AName, QLatin1String("forms")) && !FHadForms)
+                return TRole::Forms;
+            if (named(AName, QLatin1String("categories")) && !FHadCategories)
+                return TRole::Categories;
+            return TRole::Ignored;
+        case TRole::Metadata:
+            return TRole::MetadataField;
+        case TRole::Forms:
+            return TRole::Form;
+        case TRole::Form:
+            return named(AName, QLatin1String("objects")) && !FFormHasObjects ? TRole::Objects : TRole::Ignored;
+        case TRole::Objects:
+            return TRole::Object;
+        case TRole::Object:
+            return named(AName, QLatin1String("attributes")) && !FObjectHasAttributes ? TRole::Attributes
+                                                                                      : TRole::Ignored;
+        case TRole::Attributes:
+            return named(AName, QLatin1String("items")) || named(AName, QLatin1String("columns")) ? TRole::List
+                                                                                                  : TRole::Property;
+        case TRole::List:
+            return TRole::ListEntry;
+        case TRole::Categories:
+            return TRole::Category;
+        case TRole::Category:
+            return TRole::String;
+        case TRole::MetadataField:
+        case TRole::Property:
+        case TRole::ListEntry:
+        case TRole::String:
+        case TRole::Inside:
+            return TRole::Inside;
+        case TRole::Ignored:
             break;
         }
-        case QXmlStreamReader::EndElement:
-            if (!stack.empty())
-                stack.pop_back();
+        return TRole::Ignored;
+    }
+
+    void Start(QStringView AName, const QXmlStreamAttributes &AAttributes)
+    {
+        const TRole role = RoleOf(AName);
+        bool text = false;
+        QString name;
+        switch (role) {
+        case TRole::Root:
+            FHadRoot = true;
             break;
-        case QXmlStreamReader::Characters:
-            if (!stack.empty())
-                stack.back()->text += xml.text();
+        case TRole::Metadata:
+            FHadMetadata = true;
+            break;
+        case TRole::Forms:
+            FHadForms = true;
+            break;
+        case TRole::Categories:
+            FHadCategories = true;
+            break;
+        case TRole::Form:
+            FForm = TRTForm();
+            FForm.Name = attribute(AAttributes, QLatin1String("name"));
+            FForm.Caption = attribute(AAttributes, QLatin1String("caption"));
+            FForm.Hint = attribute(AAttributes, QLatin1String("hint"));
+            FFormHasObjects = false;
+            break;
+        case TRole::Objects:
+            FFormHasObjects = true;
+            break;
+        case TRole::Object:
+            FComponent = TRTComponent();
+            FComponent.Name = attribute(AAttributes, QLatin1String("name"));
+            FComponent.HasAction =
+                attribute(AAttributes, QLatin1String("action")).compare(QLatin1String("true"), Qt::CaseInsensitive) ==
+                0;
+            FObjectHasAttributes = false;
+            break;
+        case TRole::Attributes:
+            FObjectHasAttributes = true;
+            break;
+        case TRole::List:
+            name = named(AName, QLatin1String("items")) ? QStringLiteral("items") : QStringLiteral("columns");
+            break;
+        case TRole::Category:
+            FCategory = TRTStringCategory();
+            FCategory.Name = attribute(AAttributes, QLatin1String("name"));
+            break;
+        case TRole::String: {
+            bool ok = false;
+            const int index = attribute(AAttributes, QLatin1String("index")).toInt(&ok, 10);
+            FStringIndex = ok ? index : -1;
+            text = true;
+            break;
+        }
+        case TRole::MetadataField:
+        case TRole::Property:
+            name = AName.toString();
+            text = true;
+            break;
+        case TRole::ListEntry:
+        case TRole::Inside:
+            text = true;
+            break;
+        case TRole::Ignored:
+            break;
+        }
+        if (text)
+            FTexts.push_back(TText());
+        FOpen.push_back(TOpen{role, text, std::move(name)});
+    }
+
+    void End()
+    {
+        TOpen open = std::move(FOpen.back());
+        FOpen.pop_back();
+        QString text;
+        if (open.Text) {
+            TText t = std::move(FTexts.back());
+            FTexts.pop_back();
+            text = t.Own + t.Inner;
+        }
+        switch (open.Role) {
+        case TRole::Inside:
+            FTexts.back().Inner += text;
+            break;
+        case TRole::MetadataField:
+            for (int i = 0; i < kMetadataFields; ++i)
+                if (named(open.Name, kMetadata[i]) && !FMetadataRead[i]) {
+                    FMetadataRead[i] = true;
+                    FMetadata[i] = text;
+                }
+            break;
+        case TRole::Property:
+            FComponent.Properties.push_back(TRTProperty{open.Name, text});
+            break;
+        case TRole::ListEntry:
+            if (FOpen.back().Name == QLatin1String("items"))
+                FComponent.Strings.append(text);
+            else
+                FComponent.Columns.append(text);
+            break;
+        case TRole::String:
+            FCategory.Add(TRTStringProperty{FStringIndex, text});
+            break;
+        case TRole::Category:
+            FStrings.Add(std::move(FCategory));
+            break;
+        case TRole::Object:
+            if (!FObjectHasAttributes && FFormProblem.isEmpty())
+                FFormProblem = Format(QStringLiteral("the object \"%s\" of form \"%s\" has no attributes element"),
+                                      {FComponent.Name, FForm.Name});
+            FForm.Add(std::move(FComponent));
+            break;
+        case TRole::Form:
+            if (!FFormHasObjects && FFormProblem.isEmpty())
+                FFormProblem = Format(QStringLiteral("the form \"%s\" has no objects element"), {FForm.Name});
+            FForms.Add(std::move(FForm));
             break;
         default:
             break;
         }
     }
-    if (xml.hasError())
-        fail(AFilename, Format(QStringLiteral("not valid XML (line %d, column %d): %s"),
-                               {static_cast<qlonglong>(xml.lineNumber()), static_cast<qlonglong>(xml.columnNumber()),
-                                xml.errorString()}));
-    if (!root)
-        fail(AFilename, QStringLiteral("no root element"));
-    return root;
-}
 
-QString metadataText(const Node &AMetadata, QLatin1String AName, const QString &AFilename)
-{
-    const Node *n = AMetadata.child(AName);
-    if (!n)
-        fail(AFilename, Format(QStringLiteral("the metadata element \"%s\" is missing"), {QString(AName)}));
-    return n->allText();
-}
+    const QString FFilename;
+    std::vector<TOpen> FOpen;
+    std::vector<TText> FTexts;
+    bool FHadRoot = false;
+    bool FHadMetadata = false;
+    bool FHadForms = false;
+    bool FHadCategories = false;
+    QString FMetadata[kMetadataFields];
+    bool FMetadataRead[kMetadataFields] = {};
+    TRTFormCollection FForms;
+    TRTForm FForm;
+    bool FFormHasObjects = false;
+    TRTComponent FComponent;
+    bool FObjectHasAttributes = false;
+    TRTStringCollection FStrings;
+    TRTStringCategory FCategory;
+    int FStringIndex = -1;
+    QString FFormProblem; // the first, reported once the file is known to be well-formed XML
+};
 
 } // namespace
 
@@ -146,71 +336,13 @@ void TRTTranslationManager::LoadFromFile(const QString &AFilename)
 void TRTTranslationManager::LoadFromText(const QByteArray &AText, const QString &AFilename)
 {
     Clear();
-    const std::unique_ptr<Node> root = parse(AText, AFilename);
-
-    const Node *metadata = root->child(QLatin1String("metadata"));
-    if (!metadata)
-        fail(AFilename, QStringLiteral("the metadata element is missing"));
-    QString name = metadataText(*metadata, QLatin1String("name"), AFilename);
-    QString author = metadataText(*metadata, QLatin1String("author"), AFilename);
-    QString language = metadataText(*metadata, QLatin1String("language"), AFilename);
-    QString modified = metadataText(*metadata, QLatin1String("modified"), AFilename);
-
-    TRTFormCollection forms;
-    if (const Node *formsNode = root->child(QLatin1String("forms"))) {
-        for (const auto &formNode : formsNode->children) {
-            TRTForm form;
-            form.Name = formNode->attribute(QLatin1String("name"));
-            form.Caption = formNode->attribute(QLatin1String("caption"));
-            form.Hint = formNode->attribute(QLatin1String("hint"));
-            const Node *objects = formNode->child(QLatin1String("objects"));
-            if (!objects)
-                fail(AFilename, Format(QStringLiteral("the form \"%s\" has no objects element"), {form.Name}));
-            for (const auto &objectNode : objects->children) {
-                TRTComponent component;
-                component.Name = objectNode->attribute(QLatin1String("name"));
-                component.HasAction = objectNode->attribute(QLatin1String("action"))
-                                          .compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-                const Node *attributes = objectNode->child(QLatin1String("attributes"));
-                if (!attributes)
-                    fail(AFilename, Format(QStringLiteral("the object \"%s\" of form \"%s\" has no attributes element"),
-                                           {component.Name, form.Name}));
-                for (const auto &entry : attributes->children) {
-                    if (entry->is(QLatin1String("items"))) {
-                        for (const auto &item : entry->children)
-                            component.Strings.append(item->allText());
-                    } else if (entry->is(QLatin1String("columns"))) {
-                        for (const auto &column : entry->children)
-                            component.Columns.append(column->allText());
-                    } else {
-                        component.Properties.push_back(TRTProperty{entry->name, entry->allText()});
-                    }
-                }
-                form.Add(std::move(component));
-            }
-            forms.Add(std::move(form));
-        }
-    }
-
-    TRTStringCollection strings;
-    if (const Node *categories = root->child(QLatin1String("categories"))) {
-        for (const auto &categoryNode : categories->children) {
-            TRTStringCategory category;
-            category.Name = categoryNode->attribute(QLatin1String("name"));
-            for (const auto &stringNode : categoryNode->children) {
-                bool ok = false;
-                const int index = stringNode->attribute(QLatin1String("index")).toInt(&ok, 10);
-                category.Add(TRTStringProperty{ok ? index : -1, stringNode->allText()});
-            }
-            strings.Add(std::move(category));
-        }
-    }
-
+    TLanguageFileReader reader(AFilename);
+    reader.Read(AText);
     FFilename = AFilename;
-    FName = std::move(name);
-    FAuthor = std::move(author);
-    FLanguage = std::move(language);
-    FModified = std::move(modified);
-    FFormCollection = std::move(forms);
-    FStringsCollection = std::move(strings);
+    FName = reader.Metadata(0);
+    FAuthor = reader.Metadata(1);
+    FLanguage = reader.Metadata(2);
+    FModified = reader.Metadata(3);
+    FFormCollection = reader.TakeForms();
+    FStringsCollection = reader.TakeStrings();
 }
