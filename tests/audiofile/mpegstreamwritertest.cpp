@@ -76,8 +76,6 @@ TEST(MPEGStreamWriterTest, HeaderCountsFramesAndBytesAndCarriesDelayAndPadding)
         EXPECT_EQ(data.mid(36, 4), QByteArray(c.id));
         EXPECT_EQ(be(data, 44, 4), quint32(frames));
         EXPECT_EQ(be(data, 48, 4), quint32(data.size()));
-        for (int i = 1; i < 100; ++i) // the seek table never goes back
-            EXPECT_GE(quint8(data.at(52 + i)), quint8(data.at(52 + i - 1)));
         const qsizetype lame = 36 + 120;
         EXPECT_EQ(data.mid(lame, 4), QByteArray("LAME"));
         EXPECT_EQ(be(data, lame + 21, 3), (1234u << 12) | 567u);
@@ -96,9 +94,15 @@ TEST(MPEGStreamWriterTest, HeaderCountsFramesAndBytesAndCarriesDelayAndPadding)
         TMPEGFrameScanner scanner;
         ASSERT_TRUE(scanner.Open(&in, 0, data.size()));
         TMPEGAudioFrame frame;
-        while (scanner.Next(frame)) {
-        }
+        QList<qint64> offsets;
+        while (scanner.Next(frame))
+            offsets << frame.Offset;
         EXPECT_EQ(scanner.Stats().Frames, frames);
+        // Seek table entry i: where frame i% of the way in starts, in 256ths of the stream.
+        for (int i = 0; i < 100 && offsets.size() == frames; ++i)
+            EXPECT_EQ(quint8(data.at(52 + i)),
+                      qMin<qint64>(255, offsets.at(qMin<qint64>(frames - 1, i * frames / 100)) * 256 / data.size()))
+                << i;
         EXPECT_EQ(scanner.Stats().VBRHeaderID, QByteArray(c.id));
         EXPECT_EQ(scanner.Stats().EncoderDelay, 1234);
         EXPECT_EQ(scanner.Stats().Padding, 567);

@@ -15,6 +15,14 @@ int sideInfoSize(const TMPEGFrameData &AFrame)
         return mono ? 17 : 32;
     return mono ? 9 : 17;
 }
+
+// ACount bytes of AData from AAt, fewer (or none) where AData ends.
+QByteArrayView part(QByteArrayView AData, qsizetype AAt, qsizetype ACount)
+{
+    if (AAt < 0 || AAt >= AData.size())
+        return {};
+    return AData.sliced(AAt, std::min(ACount, AData.size() - AAt));
+}
 } // namespace
 
 TMPEGStreamFormat TMPEGStreamFormat::Of(const TMPEGFrameData &AFrame)
@@ -121,7 +129,7 @@ bool TMPEGFrameScanner::Next(TMPEGAudioFrame &AFrame)
     return false;
 }
 
-QByteArray TMPEGFrameScanner::Peek(qint64 APos, qint64 ACount)
+QByteArrayView TMPEGFrameScanner::Peek(qint64 APos, qint64 ACount)
 {
     ACount = std::min(ACount, FEnd - APos);
     if (ACount <= 0)
@@ -136,12 +144,12 @@ QByteArray TMPEGFrameScanner::Peek(qint64 APos, qint64 ACount)
         if (ACount <= 0)
             return {};
     }
-    return FBlock.mid(APos - FBlockStart, ACount);
+    return QByteArrayView(FBlock).sliced(APos - FBlockStart, ACount);
 }
 
 bool TMPEGFrameScanner::HeaderAt(qint64 APos, TMPEGFrameData &AHeader, int &ALength)
 {
-    const QByteArray bytes = Peek(APos, 4);
+    const QByteArrayView bytes = Peek(APos, 4);
     if (bytes.size() < 4)
         return false;
     const auto *h = reinterpret_cast<const quint8 *>(bytes.constData());
@@ -213,7 +221,7 @@ bool TMPEGFrameScanner::NextAnyFrame(TMPEGAudioFrame &AFrame)
     return false;
 }
 
-bool TMPEGFrameScanner::ReadVBRHeader(const TMPEGAudioFrame &AFrame, const QByteArray &ABytes)
+bool TMPEGFrameScanner::ReadVBRHeader(const TMPEGAudioFrame &AFrame, QByteArrayView ABytes)
 {
     const int xingAt = 4 + (AFrame.Header.ProtectionBit ? 2 : 0) + sideInfoSize(AFrame.Header);
     const auto be32 = [&ABytes](qsizetype AIndex) -> qint64 {
@@ -222,10 +230,10 @@ bool TMPEGFrameScanner::ReadVBRHeader(const TMPEGAudioFrame &AFrame, const QByte
         const auto *p = reinterpret_cast<const quint8 *>(ABytes.constData()) + AIndex;
         return (qint64(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
     };
-    const QByteArray id = ABytes.mid(xingAt, 4);
+    const QByteArrayView id = part(ABytes, xingAt, 4);
     if (id == "Xing" || id == "Info") {
         FStats.VBRHeader = true;
-        FStats.VBRHeaderID = id;
+        FStats.VBRHeaderID = id.toByteArray();
         const qint64 flags = be32(xingAt + 4);
         qsizetype at = xingAt + 8;
         if (flags >= 0 && (flags & 1)) {
@@ -239,11 +247,11 @@ bool TMPEGFrameScanner::ReadVBRHeader(const TMPEGAudioFrame &AFrame, const QByte
         }
         // The LAME tag follows the fields the flags announce.
         if (flags >= 0 && at + kLAMETagSize <= ABytes.size()) {
-            const QByteArray tag = ABytes.mid(at, kLAMETagSize);
-            const QByteArray name = tag.left(4);
+            const QByteArrayView tag = part(ABytes, at, kLAMETagSize);
+            const QByteArrayView name = tag.first(4);
             if (name == "LAME" || name == "Lavf" || name == "Lavc" || name == "GOGO") {
                 FStats.LAMETag = true;
-                FLAMETag = tag;
+                FLAMETag = tag.toByteArray();
                 const auto *p = reinterpret_cast<const quint8 *>(tag.constData()) + 21;
                 const quint32 v = (quint32(p[0]) << 16) | (p[1] << 8) | p[2];
                 FStats.EncoderDelay = static_cast<int>(v >> 12);
@@ -252,7 +260,7 @@ bool TMPEGFrameScanner::ReadVBRHeader(const TMPEGAudioFrame &AFrame, const QByte
         }
         return true;
     }
-    if (ABytes.mid(4 + 32, 4) == "VBRI") {
+    if (part(ABytes, 4 + 32, 4) == "VBRI") {
         FStats.VBRHeader = true;
         FStats.VBRHeaderID = "VBRI";
         FStats.VBRHeaderFrames = static_cast<qint32>(be32(4 + 32 + 14));

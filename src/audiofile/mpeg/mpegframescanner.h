@@ -72,8 +72,8 @@ public:
 
     // The next audio frame; false at the end of the range.
     bool Next(TMPEGAudioFrame &AFrame);
-    // The bytes of the frame Next() returned last.
-    QByteArray FrameBytes() const { return FFrameBytes; }
+    // The bytes of the frame Next() returned last, valid until the next call.
+    QByteArrayView FrameBytes() const { return FFrameBytes; }
 
     enum class TProblem { None, CannotOpen, NoFrames, NotLayer3 };
     TProblem Problem() const { return FProblem; }
@@ -90,13 +90,14 @@ public:
     qint64 Position() const { return FPos; }
 
 private:
-    // The bytes [APos, APos + ACount), shorter at the end of the range.
-    QByteArray Peek(qint64 APos, qint64 ACount);
+    // The bytes [APos, APos + ACount), shorter at the end of the range;
+    // valid until the next call.
+    QByteArrayView Peek(qint64 APos, qint64 ACount);
     // A Layer III, II or I header at APos with a frame length (no free format).
     bool HeaderAt(qint64 APos, TMPEGFrameData &AHeader, int &ALength);
     bool Matches(const TMPEGFrameData &AHeader) const;
     // The first taken frame holds a Xing/Info/VBRI header: note it and its LAME tag.
-    bool ReadVBRHeader(const TMPEGAudioFrame &AFrame, const QByteArray &ABytes);
+    bool ReadVBRHeader(const TMPEGAudioFrame &AFrame, QByteArrayView ABytes);
     // Scans on from FPos; true with the next frame of any kind in FCurrent.
     bool NextAnyFrame(TMPEGAudioFrame &AFrame);
 
@@ -109,7 +110,7 @@ private:
     bool FFirst = true;
     QByteArray FBlock;
     qint64 FBlockStart = 0;
-    QByteArray FFrameBytes;
+    QByteArrayView FFrameBytes; // in FBlock
     TMPEGStreamFormat FFormat;
     TProblem FProblem = TProblem::None;
     int FFirstLayerID = 0;
@@ -117,5 +118,5 @@ private:
     QByteArray FLAMETag;
     bool FHavePending = false;
     TMPEGAudioFrame FPending;
-    QByteArray FPendingBytes;
+    QByteArrayView FPendingBytes; // in FBlock
 };

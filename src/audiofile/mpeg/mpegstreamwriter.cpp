@@ -11,7 +11,7 @@ namespace {
 constexpr int kXingFieldsSize = 4 + 4 + 4 + 4 + 100 + 4; // id, flags, frames, bytes, seek table, quality
 constexpr quint32 kXingFlags = 0x0F;                     // all four fields present
 // Frames are written, and their CRC taken, a block of this size at a time.
-constexpr qsizetype kBlockSize = 1 << 20;
+constexpr qsizetype kBlockSize = 1 << 18;
 
 int sideInfoSize(const TMPEGFrameData &AFrame)
 {
@@ -94,24 +94,28 @@ int TMPEGStreamWriter::HeaderBitrateIndex(const TMPEGFrameData &ATemplate, int A
 }
 
 QByteArray TMPEGStreamWriter::HeaderFrame(const TMPEGFrameData &ATemplate, int ABitrateIndex, bool AConstant,
-                                          const std::vector<qint64> &AFrameOffsets, qint64 ATotalBytes,
+                                          const std::vector<quint16> &AFrameSizes, qint64 ATotalBytes,
                                           int AEncoderDelay, int APadding, quint16 AMusicCRC,
                                           const QByteArray &ALAMETemplate)
 {
     QByteArray frame = SilentFrame(ATemplate, ABitrateIndex);
     const qsizetype xingAt = 4 + sideInfoSize(ATemplate);
-    const auto frames = static_cast<qint64>(AFrameOffsets.size());
+    const auto frames = static_cast<qint64>(AFrameSizes.size());
     const auto u32 = [](qint64 AValue) { return static_cast<quint32>(std::clamp<qint64>(AValue, 0, 0xFFFFFFFFLL)); };
 
     frame.replace(xingAt, 4, AConstant ? "Info" : "Xing", 4);
     putBE(frame, xingAt + 4, kXingFlags, 4);
     putBE(frame, xingAt + 8, u32(frames), 4);
     putBE(frame, xingAt + 12, u32(ATotalBytes), 4);
-    // Entry i: where i percent of the play time begins, in 256ths of the stream.
+    // Entry i: where i percent of the play time begins, in 256ths of the
+    // stream; the frames follow the header frame.
+    qint64 counted = 0;
+    qint64 offset = frame.size();
     for (int i = 0; i < 100; ++i) {
         qint64 value = 0;
         if (frames > 0 && ATotalBytes > 0) {
-            const qint64 offset = AFrameOffsets[static_cast<size_t>(std::min<qint64>(frames - 1, i * frames / 100))];
+            for (const qint64 wanted = std::min<qint64>(frames - 1, i * frames / 100); counted < wanted; ++counted)
+                offset += AFrameSizes[static_cast<size_t>(counted)];
             value = std::min<qint64>(255, offset * 256 / ATotalBytes);
         }
         frame[xingAt + 16 + i] = char(value);
@@ -179,7 +183,7 @@ bool TMPEGStreamWriter::Begin(const TMPEGFrameData &ATemplate)
     MusicCRCSoFar(); // a block of an earlier stream is no longer read
     FBlock.resize(0);
     FBegin = FOut.pos();
-    FOffsets.clear();
+    FFrameSizes.clear();
     FMusicCRC = 0;
     FConstant = true;
     FFirstBitrateIndex = -1;
@@ -192,7 +196,7 @@ bool TMPEGStreamWriter::Begin(const TMPEGFrameData &ATemplate)
     return FOut.write(placeholder) == placeholder.size();
 }
 
-bool TMPEGStreamWriter::WriteFrame(const QByteArray &ABytes, const TMPEGFrameData &AHeader)
+bool TMPEGStreamWriter::WriteFrame(QByteArrayView ABytes, const TMPEGFrameData &AHeader)
 {
     const int index = AHeader.BitRateID;
     if (FFirstBitrateIndex < 0)
@@ -200,8 +204,8 @@ bool TMPEGStreamWriter::WriteFrame(const QByteArray &ABytes, const TMPEGFrameDat
     else if (index != FFirstBitrateIndex)
         FConstant = false;
     FLastBitrateIndex = index;
-    FOffsets.push_back(FBytes);
-    FBlock.append(ABytes.constData(), ABytes.size());
+    FFrameSizes.push_back(static_cast<quint16>(ABytes.size()));
+    FBlock.append(ABytes);
     FBytes += ABytes.size();
     return FBlock.size() < kBlockSize || WriteBlock();
 }
@@ -223,7 +227,7 @@ bool TMPEGStreamWriter::Finish(int AEncoderDelay, int APadding, const QByteArray
 {
     if (!WriteBlock())
         return false;
-    const QByteArray header = HeaderFrame(FTemplate, FHeaderBitrateIndex, FConstant, FOffsets, FBytes, AEncoderDelay,
+    const QByteArray header = HeaderFrame(FTemplate, FHeaderBitrateIndex, FConstant, FFrameSizes, FBytes, AEncoderDelay,
                                           APadding, MusicCRCSoFar(), ALAMETemplate);
     const qint64 end = FOut.pos();
     if (header.size() != FHeaderSize || !FOut.seek(FBegin) || FOut.write(header) != header.size())

@@ -38,7 +38,7 @@ public:
     bool Begin(const TMPEGFrameData &ATemplate);
     // Appends one frame as it is. Frames are gathered into blocks: a write
     // error shows at the end of a block, or in Finish().
-    bool WriteFrame(const QByteArray &ABytes, const TMPEGFrameData &AHeader);
+    bool WriteFrame(QByteArrayView ABytes, const TMPEGFrameData &AHeader);
     // Appends ACount silent frames at the bitrate of the last frame written
     // (the template's before any).
     bool WriteSilence(qint64 ACount);
@@ -47,7 +47,7 @@ public:
     // empty. The device stands at the end afterwards.
     bool Finish(int AEncoderDelay, int APadding, const QByteArray &ALAMETemplate = {});
 
-    qint64 AudioFrames() const { return static_cast<qint64>(FOffsets.size()); }
+    qint64 AudioFrames() const { return static_cast<qint64>(FFrameSizes.size()); }
     // Bytes written: the header frame and every frame after it.
     qint64 Bytes() const { return FBytes; }
     int SamplesPerFrame() const { return TMPEGStreamFormat::Of(FTemplate).SamplesPerFrame(); }
@@ -57,10 +57,10 @@ public:
     // A frame like ATemplate at bitrate index ABitrateIndex whose side
     // information gives no main data: it decodes to digital silence.
     static QByteArray SilentFrame(const TMPEGFrameData &ATemplate, int ABitrateIndex);
-    // The Xing/Info frame (with its LAME tag) for a stream of AFrameOffsets
-    // (each frame's offset from the header frame's start) and ATotalBytes bytes.
+    // The Xing/Info frame (with its LAME tag) for a stream of audio frames of
+    // AFrameSizes behind it, ATotalBytes bytes with it.
     static QByteArray HeaderFrame(const TMPEGFrameData &ATemplate, int ABitrateIndex, bool AConstant,
-                                  const std::vector<qint64> &AFrameOffsets, qint64 ATotalBytes, int AEncoderDelay,
+                                  const std::vector<quint16> &AFrameSizes, qint64 ATotalBytes, int AEncoderDelay,
                                   int APadding, quint16 AMusicCRC, const QByteArray &ALAMETemplate);
     // The smallest bitrate index whose frame holds the header frame's fields,
     // AWanted when its frame does.
@@ -84,9 +84,9 @@ private:
     int FFirstBitrateIndex = -1;
     bool FConstant = true;
     qint64 FBytes = 0;
-    quint16 FMusicCRC = 0; // of the blocks whose CRC is done
-    std::vector<qint64> FOffsets;
-    QByteArray FBlock;    // frames gathered, not yet written
-    QByteArray FCrcBlock; // the block last handed on, read by its CRC
+    quint16 FMusicCRC = 0;            // of the blocks whose CRC is done
+    std::vector<quint16> FFrameSizes; // of the audio frames, in order
+    QByteArray FBlock;                // frames gathered, not yet written
+    QByteArray FCrcBlock;             // the block last handed on, read by its CRC
     std::future<quint16> FCrcDone;
 };
