@@ -16,6 +16,9 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
 
 namespace FileGuards {
 
@@ -99,6 +102,16 @@ bool SyncToDisk(QFileDevice &AFile)
     return ::fdatasync(AFile.handle()) == 0;
 #else
     return true;
+#endif
+}
+
+void StartWriteBack(QFileDevice &AFile)
+{
+#ifdef Q_OS_LINUX
+    if (AFile.flush() && AFile.handle() >= 0)
+        ::sync_file_range(AFile.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(AFile);
 #endif
 }
 

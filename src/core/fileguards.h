@@ -42,6 +42,10 @@ inline bool WriteAll(QIODevice &ADevice, const QByteArray &ABytes, QString *ARea
 // Puts what was written to the file on the disk (its data, and its size when
 // that changed); false with the system's error when that fails.
 bool SyncToDisk(QFileDevice &AFile);
+// Starts putting what was written to the file so far on the disk, without
+// waiting for it: a later SyncToDisk, or the commit of a QSaveFile, then has
+// little left to wait for. Does nothing where the system has no such call.
+void StartWriteBack(QFileDevice &AFile);
 // The device's error text, or the system's when the device has none to tell.
 QString DeviceErrorText(const QIODevice &ADevice);
 

@@ -17,6 +17,9 @@ namespace {
 // every kProgressMs.
 constexpr int kProgressFrames = 256;
 constexpr qint64 kProgressMs = 100;
+// The disk starts on the frames every this many bytes, while the next are
+// copied, so that the result's final sync has little left to wait for.
+constexpr qint64 kWriteBackBytes = 4 << 20;
 
 QString rateText(quint32 ARate)
 {
@@ -94,6 +97,7 @@ void TFrameCopyThread::run()
     int joined = 0;
     int lastJoined = -1;
     QElapsedTimer progressClock;
+    qint64 writtenBack = 0;
 
     for (int i = 0; i < count && !Terminated() && !writeFailed; ++i) {
         FPauseEvent.Wait();
@@ -132,6 +136,10 @@ void TFrameCopyThread::run()
             }
             writeFailed = writeFailed || !writer.WriteFrame(scanner.FrameBytes(), frame.Header);
             if (++frames % kProgressFrames == 0) {
+                if (writer.Bytes() - writtenBack >= kWriteBackBytes) {
+                    FileGuards::StartWriteBack(out);
+                    writtenBack = writer.Bytes();
+                }
                 const double fraction = double(scanner.Position() - scanner.AudioStart()) / double(range);
                 const double position = double(frames) * samplesPerFrame / rate;
                 SetSourceProgress(fraction, position, fraction > 0 ? position / fraction : 0);
