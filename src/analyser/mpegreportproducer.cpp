@@ -1,82 +1,19 @@
 #include "mpegreportproducer.h"
 
 #include "core/format.h"
+#include "core/moduleloader.h"
 #include "core/plixglobal.h"
 #include "core/vexaxmlhelper.h"
 #include "i18n/orsktranslationengine.h"
 #include "i18n/texts.h"
+#include "reporttransform.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QUrl>
-
-#include <libxml/parser.h>
-#include <libxml/xmlerror.h>
-#include <libxslt/security.h>
-#include <libxslt/transform.h>
-#include <libxslt/xslt.h>
-#include <libxslt/xsltInternals.h>
-#include <libxslt/xsltutils.h>
-
-#include <memory>
-#include <mutex>
 
 namespace {
-
-// The folder whose files the running transformation may read (canonical, with "/").
-thread_local QString g_readableFolder;
-
-void silentError(void *, const char *, ...) {}
-
-int checkRead(xsltSecurityPrefsPtr, xsltTransformContextPtr, const char *AValue)
-{
-    if (!AValue || g_readableFolder.isEmpty())
-        return 0;
-    const QString value = QString::fromUtf8(AValue);
-    const QUrl url(value);
-    QString path;
-    if (url.scheme().isEmpty())
-        path = value;
-    else if (url.isLocalFile())
-        path = url.toLocalFile();
-    else
-        return 0;
-    const QFileInfo info(path);
-    return info.isFile() && info.canonicalPath() + QLatin1Char('/') == g_readableFolder ? 1 : 0;
-}
-
-// Forbids writing files, creating folders and the network; reading goes through checkRead.
-xsltSecurityPrefsPtr securityPrefs()
-{
-    static xsltSecurityPrefsPtr prefs = nullptr;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        xmlInitParser();
-        xmlSetGenericErrorFunc(nullptr, silentError);
-        xsltSetGenericErrorFunc(nullptr, silentError);
-        prefs = xsltNewSecurityPrefs();
-        xsltSetSecurityPrefs(prefs, XSLT_SECPREF_WRITE_FILE, xsltSecurityForbid);
-        xsltSetSecurityPrefs(prefs, XSLT_SECPREF_CREATE_DIRECTORY, xsltSecurityForbid);
-        xsltSetSecurityPrefs(prefs, XSLT_SECPREF_WRITE_NETWORK, xsltSecurityForbid);
-        xsltSetSecurityPrefs(prefs, XSLT_SECPREF_READ_NETWORK, xsltSecurityForbid);
-        xsltSetSecurityPrefs(prefs, XSLT_SECPREF_READ_FILE, checkRead);
-        // Imports and includes are checked against the default preferences.
-        xsltSetDefaultSecurityPrefs(prefs);
-    });
-    return prefs;
-}
-
-struct TDocFree {
-    void operator()(xmlDocPtr ADoc) const { xmlFreeDoc(ADoc); }
-};
-struct TStyleFree {
-    void operator()(xsltStylesheetPtr AStyle) const { xsltFreeStylesheet(AStyle); }
-};
-struct TContextFree {
-    void operator()(xsltTransformContextPtr AContext) const { xsltFreeTransformContext(AContext); }
-};
 
 // Saves AText as lines ended by CR LF, in UTF-8 with a byte-order mark.
 bool saveUtf8Lines(const QString &AFilename, const QString &AText)
@@ -129,7 +66,6 @@ QString TMPEGReportProducer::LoadXSLFromResource(const QString &AName, const QSt
 
 QString TMPEGReportProducer::CreateReport(const QString &AInData, const QString &ADefaultFilename)
 {
-    xsltSecurityPrefsPtr prefs = securityPrefs();
     // The English labels are only a fallback for labeling.xsl: their absence is no failure.
     LoadXSLFromResource(QStringLiteral("mpega-labels"), QStringLiteral("XSL"));
     if (LoadXSLFromResource(QStringLiteral("mpega"), QStringLiteral("XSL")).isEmpty())
@@ -138,40 +74,14 @@ QString TMPEGReportProducer::CreateReport(const QString &AInData, const QString 
     const QString folder = QFileInfo(stylesheet).canonicalPath();
     if (folder.isEmpty())
         return QString();
-    g_readableFolder = folder + QLatin1Char('/');
-    struct TReset {
-        ~TReset() { g_readableFolder.clear(); }
-    } reset;
-
+    ReportTransform *transform =
+        TModuleLoader::Create<ReportTransform>(QStringLiteral("nimbal_xslt"), NIMBAL_REPORT_TRANSFORM_ENTRY);
+    if (!transform)
+        return QString();
     // The log is plain ASCII (every value is escaped), declared as ISO-8859-1.
-    const QByteArray data = AInData.toLatin1();
-    std::unique_ptr<xmlDoc, TDocFree> log(
-        xmlReadMemory(data.constData(), static_cast<int>(data.size()), "analysis.xml", nullptr, XML_PARSE_NONET));
-    if (!log)
-        return QString();
-    xmlDocPtr styleDoc = xmlReadFile(QFile::encodeName(stylesheet).constData(), nullptr, XML_PARSE_NONET);
-    if (!styleDoc)
-        return QString();
-    // The stylesheet owns its document from here on.
-    std::unique_ptr<xsltStylesheet, TStyleFree> style(xsltParseStylesheetDoc(styleDoc));
-    if (!style) {
-        xmlFreeDoc(styleDoc);
-        return QString();
-    }
-    std::unique_ptr<xsltTransformContext, TContextFree> context(xsltNewTransformContext(style.get(), log.get()));
-    if (!context || xsltSetCtxtSecurityPrefs(prefs, context.get()) != 0)
-        return QString();
-    std::unique_ptr<xmlDoc, TDocFree> result(
-        xsltApplyStylesheetUser(style.get(), log.get(), nullptr, nullptr, nullptr, context.get()));
-    if (!result || context->state != XSLT_STATE_OK)
-        return QString();
-    xmlChar *buffer = nullptr;
-    int length = 0;
-    if (xsltSaveResultToString(&buffer, &length, result.get(), style.get()) != 0 || !buffer)
-        return QString();
-    const QString html = QString::fromUtf8(reinterpret_cast<const char *>(buffer), length);
-    xmlFree(buffer);
-    if (!saveUtf8Lines(ADefaultFilename, html))
+    QString html;
+    if (!transform->Apply(AInData.toLatin1(), stylesheet, folder + QLatin1Char('/'), html) ||
+        !saveUtf8Lines(ADefaultFilename, html))
         return QString();
     return ADefaultFilename;
 }

@@ -33,6 +33,19 @@ TEST_F(CliHelpTest, VersionIsTheProgramsVersion)
               QStringLiteral("nimbal (Nimbal Audio Joiner) %1\n").arg(TPlixGlobal::GetVersionText()));
 }
 
+// Decoding, the network, the keychain and the report's XSLT are modules loaded
+// on first use: the tool itself starts without their libraries.
+TEST_F(CliHelpTest, TheToolStartsWithoutTheLibrariesOfItsModules)
+{
+    if (!haveTool("readelf"))
+        GTEST_SKIP() << "readelf is needed";
+    const ToolResult r = run("readelf", {"-d", binDir() + "/nimbal"});
+    ASSERT_EQ(r.exitCode, 0);
+    ASSERT_TRUE(r.out.contains("(NEEDED)"));
+    for (const char *library : {"libavcodec", "libavformat", "libQt6Network", "keychain", "libxslt", "libxml2"})
+        EXPECT_FALSE(r.out.contains(library)) << library;
+}
+
 TEST_F(CliHelpTest, EveryCommandExplainsItsOptions)
 {
     const ToolResult tool = nimbal({"--help"});

@@ -27,6 +27,7 @@ cmake --install "$build" --prefix "$root" >"$scratch/install.log" || { cat "$scr
 # The tree.
 for f in bin/nimbal bin/nimbal-audio-joiner lib/nimbal-audio-joiner/faac lib/nimbal-audio-joiner/libnimbal_ffmpeg.so \
          lib/nimbal-audio-joiner/libnimbal_network.so lib/nimbal-audio-joiner/libnimbal_keychain.so \
+         lib/nimbal-audio-joiner/libnimbal_xslt.so \
          share/nimbal-audio-joiner/Languages/native.xml share/nimbal-audio-joiner/templates/mpega.xsl \
          share/man/man1/nimbal.1.gz share/bash-completion/completions/nimbal \
          share/applications/nimbal-audio-joiner.desktop share/metainfo/example.corvantis.NimbalAudioJoiner.metainfo.xml \
