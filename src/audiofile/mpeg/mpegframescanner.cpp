@@ -200,6 +200,11 @@ bool TMPEGFrameScanner::NextAnyFrame(TMPEGAudioFrame &AFrame)
                 }
                 FPos = next;
                 FSynced = true;
+#if defined(__GNUC__)
+                // The next header is read soon: fetch it while this frame is handled.
+                if (next - FBlockStart + 4 <= FBlock.size())
+                    __builtin_prefetch(FBlock.constData() + (next - FBlockStart));
+#endif
                 return true;
             }
         }
