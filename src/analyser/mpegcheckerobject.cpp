@@ -258,7 +258,7 @@ void TMPEGCheckerObject::WriteMPEGOverview()
                << QStringLiteral("</MPEGOverview>");
 }
 
-int TMPEGCheckerObject::ScanFrames(QIODevice &AStream)
+int TMPEGCheckerObject::ScanFrames(TReadAheadFile &AStream)
 {
     FReportLog << QStringLiteral("<MPEGSyncErrors>");
     FBitrateList.clear();
@@ -292,8 +292,10 @@ int TMPEGCheckerObject::ScanFrames(QIODevice &AStream)
             }
             if (!frame.FIsXing) {
                 seen = true;
-                if (length > 0)
+                if (length > 0) {
                     AStream.seek(before + length);
+                    AStream.Prefetch(before + length); // the next header
+                }
                 if (frame.FBitrate > 0) {
                     FBitrateList.append(static_cast<qint32>(frame.FBitrate * 1000));
                     FBitrateSumKbps += frame.FBitrate;

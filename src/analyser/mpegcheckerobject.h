@@ -21,6 +21,7 @@
 
 class QIODevice;
 class TMPEGInfoClass;
+class TReadAheadFile;
 class TVexaAudioFile;
 
 class TMPEGCheckerObject
@@ -73,7 +74,7 @@ private:
     void VBRLengthCheck();
     void WriteOverview(const QString &AFilename);
     void WriteMPEGOverview();
-    int ScanFrames(QIODevice &AStream);
+    int ScanFrames(TReadAheadFile &AStream);
     void AddSyncError(qint64 APosition, int ASyncNo);
     void WriteMPEGHeader(qint64 AFirstSync, int ASyncCount);
     void BuildBitrateDistribution(TBitrateItem &ABitrateItem);

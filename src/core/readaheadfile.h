@@ -42,6 +42,9 @@ public:
     // the next read or view. nullptr when the range does not lie wholly inside
     // the file or is larger than a block. Leaves the position alone.
     const char *View(qint64 APos, qint64 ACount);
+    // Asks the processor to fetch the byte at APos into its cache when a
+    // block holds it, so that a read of it soon need not wait on memory.
+    void Prefetch(qint64 APos) const;
 
 protected:
     qint64 readData(char *AData, qint64 AMaxSize) override;
