@@ -202,3 +202,63 @@ TEST_F(TranslationEngineTest, NoPrefixOfAValidFileCrashes)
     TRTTranslationManager whole;
     EXPECT_NO_THROW(whole.LoadFromText(kNative, QStringLiteral("whole")));
 }
+
+// What is taken from a file laid out unusually: the first of each part, the
+// text of an element with the texts of the elements inside it behind its own,
+// and the first problem only once the whole file is known to be good XML.
+TEST_F(TranslationEngineTest, UnusualLayoutsAreReadAsTheFileSays)
+{
+    const QByteArray text =
+        "<r><METADATA><Name>a<b>X</b>c</Name><author/><language>l</language><modified>m</modified>"
+        "<name>second</name></METADATA><metadata><name>z</name></metadata>"
+        "<forms><form name=\"F1\" caption=\"c\" HINT=\"h\"><foo/><Objects><object name=\"O\" action=\"TRUE\"><x/>"
+        "<Attributes><Caption>cap<i>it</i>al</Caption><ITEMS>junk<item>a<b>1</b></item><other>b</other></ITEMS>"
+        "<columns><column>c1</column></columns></Attributes><attributes><Caption>no</Caption></attributes></object>"
+        "</Objects><objects><object name=\"Z\"/></objects></form></forms><forms><form name=\"G\"/></forms>"
+        "<categories><category name=\"C1\"><string index=\"1\">one</string><s index=\" 2\">two<q>!</q></s>"
+        "<string>none</string></category></categories><categories><category name=\"C3\"/></categories></r>";
+    TRTTranslationManager manager;
+    ASSERT_NO_THROW(manager.LoadFromText(text, QStringLiteral("unusual")));
+    EXPECT_EQ(manager.Name(), QStringLiteral("acX"));
+    EXPECT_EQ(manager.Author(), QString());
+    EXPECT_EQ(manager.FormCollection().FormCount(), 1);
+    const TRTForm *form = manager.FormCollection().FindForm(QStringLiteral("F1"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Hint, QStringLiteral("h"));
+    ASSERT_EQ(form->Components().size(), 1u);
+    const TRTComponent &object = form->Components().front();
+    EXPECT_TRUE(object.HasAction);
+    ASSERT_EQ(object.Properties.size(), 1u);
+    EXPECT_EQ(object.Properties.front().Value, QStringLiteral("capalit"));
+    EXPECT_EQ(object.Strings, QStringList({QStringLiteral("a1"), QStringLiteral("b")}));
+    EXPECT_EQ(object.Columns, QStringList({QStringLiteral("c1")}));
+    EXPECT_EQ(manager.StringsCollection().CategoryCount(), 1);
+    const TRTStringCategory *strings = manager.StringsCollection().FindCategory(QStringLiteral("C1"));
+    ASSERT_NE(strings, nullptr);
+    ASSERT_EQ(strings->StringCount(), 3);
+    EXPECT_EQ(strings->StringAt(1)->Value, QStringLiteral("two!"));
+    EXPECT_EQ(strings->StringAt(2)->Index, -1);
+
+    // A form without objects after a good one; the metadata is checked first,
+    // and neither is reported before the XML error further on.
+    const QByteArray meta = "<metadata><name>n</name><author>a</author><language>l</language></metadata>";
+    const struct {
+        QByteArray text;
+        const char *says;
+    } problems[] = {
+        {"<r><forms><form name=\"D\"/></forms>" + meta + "</r>", "the metadata element \"modified\" is missing"},
+        {"<r><forms><form name=\"D\"/></forms>" + meta + "<bad></r>", "not valid XML"},
+        {"<r><metadata><name>n</name><author>a</author><language>l</language><modified>m</modified></metadata>"
+         "<forms><form name=\"A\"><objects><object name=\"B\"><attributes/></object><object name=\"C\"/></objects>"
+         "</form><form name=\"D\"/></forms></r>",
+         "the object \"C\" of form \"A\" has no attributes element"},
+    };
+    for (const auto &p : problems) {
+        try {
+            manager.LoadFromText(p.text, QStringLiteral("problem"));
+            ADD_FAILURE() << p.text.constData();
+        } catch (const EOrskTranslationError &e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(p.says))) << e.Message().toStdString();
+        }
+    }
+}
