@@ -41,9 +41,9 @@ enum class TChapterOutcome {
 // when nothing is to be written.
 int ResultTagRoom(const TResultTagValues &AValues, const QList<TChapterSource> &ASources, bool AWithChapters);
 
-// Writes the chapters of the join into AJoinedFilename. Every outcome but
-// Written leaves AMessage saying why; an MP3 result's chapters go into the
-// room the join kept for them when they fit ("Chapters not written: …", text 941),
+// Writes the chapters of the join into AJoinedFilename; an MP3 result's go
+// into the room the join kept for them when they fit. Every outcome but
+// Written leaves AMessage saying why ("Chapters not written: …", text 941),
 // and the journal says it too; none of them fails the join.
 TChapterOutcome WriteResultChapters(const QString &AJoinedFilename, const QList<TChapterSource> &ASources,
                                     const QList<double> &AAddedSeconds, QString *AMessage = nullptr);
