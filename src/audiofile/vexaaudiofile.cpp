@@ -754,10 +754,13 @@ bool TVexaAudioFile::WriteTagsInPlace(const QString &AFilename, const QByteArray
     return true;
 }
 
-void TVexaAudioFile::RewriteFile(const QString &AFilename, const QByteArray &AID3v2, const QByteArray &ATrailing)
+void TVexaAudioFile::RewriteFile(const QString &AFilename, const QByteArray &AID3v2, const QByteArray &ATrailing,
+                                 qint64 ARequiredSpace)
 {
     if (FWriteInPlace && WriteTagsInPlace(AFilename, AID3v2, ATrailing))
         return;
+    if (ARequiredSpace > 0)
+        RequireFreeSpace(AFilename, ARequiredSpace);
     const qint64 start = AudioStartPosition();
     const qint64 end = AudioEndPosition();
     QFile source(AFilename);
@@ -825,8 +828,7 @@ void TVexaAudioFile::ApplyID3AndLyricsTagsToMPEGFile(const QString &AFilename, c
 
     const qint64 required =
         AudioDataSize() + id3v2.size() + lyrics.size() + id3v1.size() + ape.size() + kFreeSpaceMargin;
-    RequireFreeSpace(AFilename, required);
-    RewriteFile(AFilename, id3v2, TrailingBlocks(ape, lyrics, id3v1));
+    RewriteFile(AFilename, id3v2, TrailingBlocks(ape, lyrics, id3v1), required);
 }
 
 void TVexaAudioFile::ClearTags(const QString &AFilename, bool AID3v2, bool AID3v1, bool ALyrics3, bool AAPE2,

@@ -554,8 +554,11 @@ private:
     static QByteArray TrailingBlocks(const QByteArray &AAPEv2, const QByteArray &ALyrics3v2, const QByteArray &AID3v1);
     // Writes ID3v2 bytes, the audio range of the loaded file, then the trailing
     // blocks, into a new file that replaces AFilename.
-    // With WriteInPlace, a tag that fits the room is written into the file instead.
-    void RewriteFile(const QString &AFilename, const QByteArray &AID3v2, const QByteArray &ATrailing);
+    // With WriteInPlace, a tag that fits the room is written into the file
+    // instead. A rewrite first asks for ARequiredSpace free bytes when above 0
+    // (RequireFreeSpace); a write in place needs no more than the file has.
+    void RewriteFile(const QString &AFilename, const QByteArray &AID3v2, const QByteArray &ATrailing,
+                     qint64 ARequiredSpace = 0);
     // The write in place of RewriteFile: false, with the file untouched, when
     // the file has no room of a leading tag that the new one fits (an empty
     // AID3v2 leaves a tag of padding alone). Throws when writing fails.

@@ -83,7 +83,6 @@ void TVexaAudioFile::ApplyCachedAPE2Tag(const QString &AFilename, const QString 
     const QByteArray leading = ReadFileRange(AFilename, 0, AudioStartPosition());
     const QByteArray lyrics = TagBytesInFile(tkLyrics3v2);
 
-    RequireFreeSpace(AFilename,
-                     AudioDataSize() + leading.size() + ape.size() + lyrics.size() + id3v1.size() + kFreeSpaceMargin);
-    RewriteFile(AFilename, leading, TrailingBlocks(ape, lyrics, id3v1));
+    RewriteFile(AFilename, leading, TrailingBlocks(ape, lyrics, id3v1),
+                AudioDataSize() + leading.size() + ape.size() + lyrics.size() + id3v1.size() + kFreeSpaceMargin);
 }

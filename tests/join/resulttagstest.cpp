@@ -2,11 +2,13 @@
 #include "join/resulttags.h"
 
 #include "audiofile/vexaaudiofile.h"
+#include "audiofile/vexaaudiofilehelper.h"
 
 #include "testsupport.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -156,15 +158,15 @@ TEST(ResultTags, AJoinsResultTakesItsTagsIntoTheRoomItKept)
         {"too big for the room", true, 5000, false},
         {"a user's file", false, 10, false},
     };
+    const QString target = dir.filePath(QStringLiteral("joined.mp3"));
+    const auto writeJoined = [&] {
+        QFile::remove(target);
+        QFile f(target);
+        return f.open(QIODevice::WriteOnly) && f.write(TVexaAudioFile::RoomForTag(kRoom) + audio) > 0;
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString target = dir.filePath(QStringLiteral("joined.mp3"));
-        QFile::remove(target);
-        {
-            QFile f(target);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(TVexaAudioFile::RoomForTag(kRoom) + audio);
-        }
+        ASSERT_TRUE(writeJoined());
         TResultTagValues values;
         values.Title = QStringLiteral("Whole");
         values.Comment = QString(c.commentLength, QLatin1Char('c'));
@@ -185,5 +187,20 @@ TEST(ResultTags, AJoinsResultTakesItsTagsIntoTheRoomItKept)
         EXPECT_TRUE(written.mid(size, audio.size()) == audio);
         const QByteArray tags = testsupport::ffprobeTags(target);
         EXPECT_TRUE(tags.contains("\"title\":\"Whole\"")) << tags.toStdString();
+    }
+
+    // On a full volume a write in place still goes in; a rewrite is refused.
+    TVexaAudioFileHelper::SetFreeSpaceProbe([](const QString &) { return qint64(0); });
+    const auto anyFreeSpace = qScopeGuard([] { TVexaAudioFileHelper::SetFreeSpaceProbe(nullptr); });
+    for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "in place" : "rewrite");
+        ASSERT_TRUE(writeJoined());
+        TResultTagValues values;
+        values.Title = QStringLiteral("Whole");
+        TResultTagExtras extras;
+        extras.WriteInPlace = inPlace;
+        QStringList errors;
+        EXPECT_EQ(WriteResultTags(target, values, false, &errors, true, extras), inPlace)
+            << errors.join('\n').toStdString();
     }
 }
