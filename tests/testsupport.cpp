@@ -186,6 +186,13 @@ QString ffprobeCodec(const QString &path)
     return QString::fromUtf8(r.out).trimmed();
 }
 
+qsizetype leadingID3v2Size(const QByteArray &AFile)
+{
+    if (!AFile.startsWith("ID3") || AFile.size() < 10)
+        return 0;
+    return 10 + ((AFile[6] & 0x7F) << 21 | (AFile[7] & 0x7F) << 14 | (AFile[8] & 0x7F) << 7 | (AFile[9] & 0x7F));
+}
+
 QByteArray ffprobeTags(const QString &path, bool streamTags)
 {
     const ToolResult r = run(QStringLiteral("ffprobe"),

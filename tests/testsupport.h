@@ -58,6 +58,10 @@ QString ffprobeCodec(const QString &path);
 bool ffmpegEncode(const QByteArray &pcm, int rate, int channels, const QString &dest,
                   const QStringList &extraArgs = {});
 
+// The size of the leading ID3v2 tag of a file's bytes, header included; 0
+// without one.
+qsizetype leadingID3v2Size(const QByteArray &AFile);
+
 // The format tags ffprobe reads, as JSON with lower-case keys ({} when none);
 // with streamTags also those of the audio streams (where Ogg keeps its comments).
 QByteArray ffprobeTags(const QString &path, bool streamTags = false);

@@ -1,5 +1,7 @@
 #include "readaheadfile.h"
 
+#include "prefetch.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -129,15 +131,11 @@ const TReadAheadFile::TBlock *TReadAheadFile::FindBlock(qint64 APos, qint64 ACou
 
 void TReadAheadFile::Prefetch(qint64 APos) const
 {
-#if defined(__GNUC__)
     for (const TBlock &block : FBlocks)
         if (block.Contains(APos, 1)) {
-            __builtin_prefetch(block.Bytes.constData() + (APos - block.Start));
+            PrefetchForRead(block.Bytes.constData() + (APos - block.Start));
             return;
         }
-#else
-    Q_UNUSED(APos);
-#endif
 }
 
 const TReadAheadFile::TBlock *TReadAheadFile::LoadBlock(qint64 APos)

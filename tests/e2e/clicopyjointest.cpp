@@ -52,14 +52,6 @@ QByteArray frameBytes(const QByteArray &AFile, const QList<Packet> &APackets, qs
     return out;
 }
 
-// The size of the file's leading ID3v2 tag, header included; 0 without one.
-qsizetype id3v2Size(const QByteArray &AFile)
-{
-    if (!AFile.startsWith("ID3") || AFile.size() < 10)
-        return 0;
-    return 10 + ((AFile[6] & 0x7F) << 21 | (AFile[7] & 0x7F) << 14 | (AFile[8] & 0x7F) << 7 | (AFile[9] & 0x7F));
-}
-
 QByteArray sha1(const QByteArray &AData)
 {
     return QCryptographicHash::hash(AData, QCryptographicHash::Sha1).toHex();
@@ -124,7 +116,7 @@ TEST_F(CliCopyJoinTest, CopiesEveryFrameBehindANewHeader)
     EXPECT_EQ(at, joinedPackets.size());
     // The new header stands in front of the frames, behind the ID3v2 tag
     // (with the chapters) when there is one.
-    const qsizetype start = id3v2Size(joined);
+    const qsizetype start = leadingID3v2Size(joined);
     EXPECT_TRUE(joined.mid(start + 36, 4) == "Xing") << joined.mid(start + 36, 4).toStdString();
     EXPECT_EQ(joined.mid(start + 36 + 120, 4), QByteArray("LAME"));
 
@@ -202,7 +194,7 @@ TEST_F(CliCopyJoinTest, TagsAndChaptersGoIntoTheRoomTheJoinKept)
     // Both went into the room the join kept at the head, so the tag ends in
     // the rest of that room (a rewrite makes a tag of its frames alone).
     const QByteArray joined = fileBytes(path("t.mp3"));
-    const qsizetype tag = id3v2Size(joined);
+    const qsizetype tag = leadingID3v2Size(joined);
     ASSERT_GT(tag, 4096);
     EXPECT_TRUE(joined.mid(tag - 4096, 4096) == QByteArray(4096, '\0'));
     EXPECT_EQ(analyse(path("t.mp3")).value("quality").toString(), QStringLiteral("good"));

@@ -143,11 +143,6 @@ TEST(ResultTags, AJoinsResultTakesItsTagsIntoTheRoomItKept)
     ASSERT_TRUE(encodedFile.open(QIODevice::ReadOnly));
     const QByteArray audio = encodedFile.readAll();
     constexpr int kRoom = 4096;
-    const auto tagSize = [](const QByteArray &AFile) {
-        return AFile.startsWith("ID3") ? 10 + ((AFile[6] & 0x7F) << 21 | (AFile[7] & 0x7F) << 14 |
-                                               (AFile[8] & 0x7F) << 7 | (AFile[9] & 0x7F))
-                                       : 0;
-    };
     const struct {
         const char *name;
         bool inPlace;
@@ -178,7 +173,7 @@ TEST(ResultTags, AJoinsResultTakesItsTagsIntoTheRoomItKept)
         QFile f(target);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray written = f.readAll();
-        const int size = tagSize(written);
+        const qsizetype size = testsupport::leadingID3v2Size(written);
         if (c.intoRoom)
             EXPECT_EQ(size, kRoom);
         else

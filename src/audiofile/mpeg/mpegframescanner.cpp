@@ -1,6 +1,7 @@
 #include "mpegframescanner.h"
 
 #include "audiofile/vexaaudiofile.h"
+#include "core/prefetch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -200,11 +201,9 @@ bool TMPEGFrameScanner::NextAnyFrame(TMPEGAudioFrame &AFrame)
                 }
                 FPos = next;
                 FSynced = true;
-#if defined(__GNUC__)
                 // The next header is read soon: fetch it while this frame is handled.
                 if (next - FBlockStart + 4 <= FBlock.size())
-                    __builtin_prefetch(FBlock.constData() + (next - FBlockStart));
-#endif
+                    PrefetchForRead(FBlock.constData() + (next - FBlockStart));
                 return true;
             }
         }
