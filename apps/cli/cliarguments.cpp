@@ -71,30 +71,50 @@ QString CliInputProblem(const QString &AFilename)
     return {};
 }
 
+QByteArray JsonResultText(const QJsonObject &AResult, bool AInArray)
+{
+    QByteArray text = QJsonDocument(AResult).toJson(QJsonDocument::Indented);
+    if (!AInArray)
+        return text;
+    // Indented one level as in the whole array's text (the same bytes); strings
+    // keep their line breaks escaped, so every other one starts a line.
+    text.chop(1);
+    return "    " + text.replace('\n', "\n    ");
+}
+
+TJsonResultsOut::TJsonResultsOut(qsizetype ACount) : FCount(ACount)
+{
+    if (FCount != 1)
+        FPending = "[\n";
+}
+
+TJsonResultsOut::~TJsonResultsOut()
+{
+    if (FCount != 1)
+        FPending += "]\n";
+    if (!FPending.isEmpty())
+        CliOutUtf8(FPending);
+}
+
+void TJsonResultsOut::Add(const QByteArray &AText)
+{
+    // Out in pieces of some size: a long list never needs its whole text in
+    // memory, nor a write for every file.
+    constexpr qsizetype kChunk = 64 * 1024;
+    FPending += AText;
+    if (FCount != 1)
+        FPending += ++FAdded < FCount ? ",\n" : "\n";
+    if (FPending.size() >= kChunk) {
+        CliOutUtf8(FPending);
+        FPending.clear();
+    }
+}
+
 void PrintJsonResults(const QJsonArray &AResults)
 {
-    if (AResults.size() == 1) {
-        CliOutUtf8(QJsonDocument(AResults.first().toObject()).toJson(QJsonDocument::Indented));
-        return;
-    }
-    // The array element by element, each indented one level as in the whole
-    // array's text (the same bytes): a long list never needs its whole text
-    // in memory at once.
-    constexpr qsizetype kChunk = 64 * 1024;
-    QByteArray out("[\n");
-    for (qsizetype i = 0; i < AResults.size(); ++i) {
-        QByteArray element = QJsonDocument(AResults.at(i).toObject()).toJson(QJsonDocument::Indented);
-        element.chop(1); // its line break; strings keep theirs escaped, so every other one starts a line
-        out += "    ";
-        out += element.replace('\n', "\n    ");
-        out += i + 1 < AResults.size() ? ",\n" : "\n";
-        if (out.size() >= kChunk) {
-            CliOutUtf8(out);
-            out.clear();
-        }
-    }
-    out += "]\n";
-    CliOutUtf8(out);
+    TJsonResultsOut out(AResults.size());
+    for (const QJsonValue result : AResults)
+        out.Add(JsonResultText(result.toObject(), AResults.size() != 1));
 }
 
 int ExitStatusFor(int AFailed, qsizetype ATotal)

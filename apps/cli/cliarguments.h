@@ -1,6 +1,8 @@
 #pragma once
 // What every subcommand does with its arguments and results alike.
+#include <QByteArray>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -31,5 +33,24 @@ QString CliInputProblem(const QString &AFilename);
 
 // One object for one file, an array for several, on standard output.
 void PrintJsonResults(const QJsonArray &AResults);
+// The text of one result: the object alone, or as an element of the array of
+// several (indented, without its comma). Safe to make on any thread.
+QByteArray JsonResultText(const QJsonObject &AResult, bool AInArray);
+// Puts out the texts of ACount results in their order, as PrintJsonResults
+// does, while the later ones are still being made.
+class TJsonResultsOut
+{
+public:
+    explicit TJsonResultsOut(qsizetype ACount);
+    ~TJsonResultsOut();
+    TJsonResultsOut(const TJsonResultsOut &) = delete;
+    TJsonResultsOut &operator=(const TJsonResultsOut &) = delete;
+    void Add(const QByteArray &AText);
+
+private:
+    qsizetype FCount;
+    qsizetype FAdded = 0;
+    QByteArray FPending;
+};
 // 0 when nothing failed, 2 when everything did, else 1.
 int ExitStatusFor(int AFailed, qsizetype ATotal);

@@ -49,7 +49,13 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -570,9 +576,62 @@ constexpr qsizetype kMaxWorkers = 4;
 // What the command says about one file.
 struct TFileReport {
     QJsonObject Info;
-    QString Error; // the file could not be read
-    QString Text;  // the report as text, without --json
+    QString Error;   // the file could not be read
+    QString Text;    // the report as text, without --json
+    QByteArray Json; // with --json, the report's part of the output
 };
+
+// Makes the results of ACount items with AMake on this thread and AHelpers
+// more, and hands each to AUse on this thread in the order of the items, as
+// soon as it and those before it are made.
+template <typename TMake, typename TUse>
+void ForEachInOrder(qsizetype ACount, qsizetype AHelpers, TMake AMake, TUse AUse)
+{
+    using TResult = std::invoke_result_t<TMake &, qsizetype>;
+    std::vector<std::optional<TResult>> results(static_cast<size_t>(ACount));
+    std::mutex lock;
+    std::condition_variable madeOne;
+    std::atomic<qsizetype> next{0};
+    const auto make = [&] {
+        const qsizetype i = next++;
+        if (i >= ACount)
+            return false;
+        TResult result = AMake(i);
+        {
+            const std::lock_guard guard(lock);
+            results[static_cast<size_t>(i)].emplace(std::move(result));
+        }
+        madeOne.notify_one();
+        return true;
+    };
+    qsizetype used = 0;
+    // Hands on what is ready; waits for the rest when asked to.
+    const auto use = [&](bool AWait) {
+        while (used < ACount) {
+            std::optional<TResult> result;
+            {
+                std::unique_lock guard(lock);
+                auto &slot = results[static_cast<size_t>(used)];
+                if (AWait)
+                    madeOne.wait(guard, [&slot] { return slot.has_value(); });
+                else if (!slot)
+                    return;
+                result.swap(slot);
+            }
+            AUse(std::move(*result));
+            ++used;
+        }
+    };
+    std::vector<std::jthread> helpers;
+    for (qsizetype k = 0; k < AHelpers; ++k)
+        helpers.emplace_back([&make] {
+            while (make()) {
+            }
+        });
+    while (make())
+        use(false);
+    use(true);
+}
 
 TFileReport report(const QString &AFile, bool AJson, bool ADetails)
 {
@@ -624,32 +683,36 @@ int RunInfoCommand(const QStringList &args)
     }
 
     // The files are read by a few threads (each its own audio file object);
-    // what they report is put out in the order of the files.
-    std::vector<TFileReport> reports(static_cast<size_t>(files.size()));
-    const qsizetype workers =
-        files.size() < kFilesPerWorker ? 1 : std::clamp<qsizetype>(QThread::idealThreadCount(), 1, kMaxWorkers);
-    const auto work = [&](qsizetype AFirst) {
-        for (qsizetype i = AFirst; i < files.size(); i += workers)
-            reports[static_cast<size_t>(i)] = report(files.at(i), json, details);
-    };
-    {
-        std::vector<std::jthread> threads;
-        for (qsizetype k = 1; k < workers; ++k)
-            threads.emplace_back(work, k);
-        work(0);
-    }
-    QJsonArray all;
-    int failed = 0;
-    for (const TFileReport &r : reports) {
-        if (!r.Error.isEmpty()) {
-            ++failed;
-            CliError(QStringLiteral("nimbal info: ") + r.Error);
-        } else if (!json) {
-            CliOut(r.Text);
-        }
-        all.append(r.Info);
-    }
+    // what they report is put out in the order of the files as soon as it is
+    // there, so that the first lines come at once and no report waits in
+    // memory longer than its turn.
+    const bool inArray = files.size() != 1;
+    std::unique_ptr<TJsonResultsOut> jsonOut;
     if (json)
-        PrintJsonResults(all);
+        jsonOut = std::make_unique<TJsonResultsOut>(files.size());
+    int failed = 0;
+    const qsizetype helpers =
+        files.size() < kFilesPerWorker ? 0 : std::clamp<qsizetype>(QThread::idealThreadCount(), 1, kMaxWorkers) - 1;
+    ForEachInOrder(
+        files.size(), helpers,
+        [&](qsizetype AIndex) {
+            TFileReport r = report(files.at(AIndex), json, details);
+            if (json) {
+                r.Json = JsonResultText(r.Info, inArray);
+                r.Info = QJsonObject();
+            }
+            return r;
+        },
+        [&](TFileReport &&AReport) {
+            if (!AReport.Error.isEmpty()) {
+                ++failed;
+                CliError(QStringLiteral("nimbal info: ") + AReport.Error);
+            }
+            if (json)
+                jsonOut->Add(AReport.Json);
+            else if (AReport.Error.isEmpty())
+                CliOut(AReport.Text);
+        });
+    jsonOut.reset();
     return ExitStatusFor(failed, files.size());
 }

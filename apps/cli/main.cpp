@@ -15,6 +15,10 @@
 #include <cstdio>
 #include <memory>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 int RunJoinCommand(const QStringList &args);
 int RunFormatsCommand(const QStringList &args);
 int RunInfoCommand(const QStringList &args);
@@ -73,6 +77,14 @@ void CliOutUtf8(const QByteArray &AText)
 
 int main(int argc, char **argv)
 {
+#ifdef __GLIBC__
+    // A command lives for moments: memory it frees stays with it for what it
+    // allocates next, instead of going back to the system and coming again
+    // page by page (each a fault, and with threads a flush of every core's
+    // address cache); buffers of up to a few megabytes come from the heap too.
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("nimbal"));
     // Names are bytes on this system, and a name that is not valid in its

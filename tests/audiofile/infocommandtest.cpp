@@ -143,3 +143,55 @@ TEST(InfoCommand, ExitStatusAndErrors)
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.contains("File type:"));
 }
+
+// Many files are read by several threads; the reports still come out in the
+// order of the names, each as a run for its file alone gives it.
+TEST(InfoCommand, ManyFilesComeOutInTheOrderGiven)
+{
+    if (!QFileInfo::exists(nimbal()) || !testsupport::haveTool(QStringLiteral("lame")))
+        GTEST_SKIP() << "nimbal or lame is missing";
+    QTemporaryDir dir;
+    const QString mp3 = dir.filePath(QStringLiteral("tone.mp3"));
+    ASSERT_TRUE(lameMp3(mp3, {QStringLiteral("-b"), QStringLiteral("128")}, 2.0));
+    const QByteArray audio = readFile(mp3);
+    // Files of very different sizes, and missing ones between them.
+    QStringList files;
+    QStringList missing;
+    for (int i = 0; i < 40; ++i) {
+        const QString name = dir.filePath(QStringLiteral("f%1.mp3").arg(i));
+        if (i % 5 == 3)
+            missing << name;
+        else if (i % 2 == 0)
+            ASSERT_TRUE(writeFile(name, QByteArray(i * 4096, '\0') + audio));
+        else
+            ASSERT_TRUE(writeFile(name, QByteArray(100, 'x')));
+        files << name;
+    }
+
+    const auto r = testsupport::run(nimbal(), QStringList{QStringLiteral("info"), QStringLiteral("--json")} + files);
+    EXPECT_EQ(r.exitCode, 1);
+    const QJsonArray all = QJsonDocument::fromJson(r.out).array();
+    ASSERT_EQ(all.size(), files.size());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QJsonObject o = all[i].toObject();
+        EXPECT_EQ(o[QStringLiteral("file")].toString(), files[i]);
+        EXPECT_EQ(o.contains(QStringLiteral("error")), missing.contains(files[i])) << files[i].toStdString();
+    }
+    const auto alone = testsupport::run(nimbal(), {QStringLiteral("info"), QStringLiteral("--json"), files[2]});
+    EXPECT_EQ(QJsonDocument::fromJson(alone.out).object(), all[2].toObject());
+    // The problems in the order of the files too.
+    const QStringList problems = QString::fromUtf8(r.err).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(problems.size(), missing.size());
+    for (qsizetype i = 0; i < missing.size(); ++i)
+        EXPECT_TRUE(problems[i].endsWith(missing[i] + QLatin1Char(')'))) << problems[i].toStdString();
+
+    const auto text = testsupport::run(nimbal(), QStringList{QStringLiteral("info")} + files);
+    qsizetype at = 0;
+    for (const QString &file : files) {
+        if (missing.contains(file))
+            continue;
+        const qsizetype found = text.out.indexOf((file + QLatin1Char('\n')).toUtf8(), at);
+        ASSERT_GE(found, at) << file.toStdString();
+        at = found + 1;
+    }
+}
