@@ -27,7 +27,7 @@ public:
     virtual QString ClassName() const { return QStringLiteral("TVexaAbstractTagField"); }
 
     bool Exists() const { return GetExists(); }
-    QByteArray Key() const { return FKey; }
+    const QByteArray &Key() const { return FKey; }
     void SetKey(const QByteArray &AKey) { FKey = AKey; }
     qint64 OffsetInStream() const { return FOffsetInStream; }
     void SetOffsetInStream(qint64 AValue) { FOffsetInStream = AValue; }

@@ -136,13 +136,23 @@ QByteArrayList TVexaAudioFileVorbisCommentPropertyGetter::Keys(TVexaTagProperty 
     return keys;
 }
 
+const TVexaVorbisCommentField *TVexaAudioFileVorbisCommentPropertyGetter::FirstComment(
+    TVexaTagProperty AProperty, const std::function<bool(const TVexaVorbisCommentField &)> &AUse) const
+{
+    // Every file is asked for every property: the keys straight from the table.
+    for (const TPropertyKey &key : kKeys)
+        if (key.Property == AProperty)
+            if (const TVexaVorbisCommentField *comment = FVorbisTag->FirstComment(QByteArrayView(key.Key)))
+                if (AUse(*comment))
+                    return comment;
+    return nullptr;
+}
+
 QString TVexaAudioFileVorbisCommentPropertyGetter::FirstText(TVexaTagProperty AProperty) const
 {
-    for (const QByteArray &key : Keys(AProperty))
-        if (const TVexaVorbisCommentField *comment = FVorbisTag->FirstComment(key))
-            if (!comment->Content().isEmpty())
-                return comment->Content();
-    return {};
+    const TVexaVorbisCommentField *comment =
+        FirstComment(AProperty, [](const TVexaVorbisCommentField &AComment) { return !AComment.Content().isEmpty(); });
+    return comment ? comment->Content() : QString();
 }
 
 QString TVexaAudioFileVorbisCommentPropertyGetter::GetText(TVexaTagProperty AProperty) const
@@ -157,19 +167,17 @@ qint32 TVexaAudioFileVorbisCommentPropertyGetter::GetNumber(TVexaTagProperty APr
     case tpCurrentTrack:
     case tpTotalTrack:
     case tpCurrentCD:
-    case tpTotalCD:
+    case tpTotalCD: {
         // The first key whose comment has a current number gives both numbers.
-        for (const QByteArray &key : Keys(AProperty)) {
-            const TVexaVorbisCommentField *comment = FVorbisTag->FirstComment(key);
-            if (!comment)
-                continue;
-            const TVexaAudioFileTrackRecord track = TVexaAudioFileHelper::SplitTrack(comment->Content());
-            if (track.Current <= 0)
-                continue;
-            const qint32 value = AProperty == tpCurrentTrack || AProperty == tpCurrentCD ? track.Current : track.Total;
-            return value > 0 ? value : -1;
-        }
-        return -1;
+        TVexaAudioFileTrackRecord track;
+        if (!FirstComment(AProperty, [&track](const TVexaVorbisCommentField &AComment) {
+                track = TVexaAudioFileHelper::SplitTrack(AComment.Content());
+                return track.Current > 0;
+            }))
+            return -1;
+        const qint32 value = AProperty == tpCurrentTrack || AProperty == tpCurrentCD ? track.Current : track.Total;
+        return value > 0 ? value : -1;
+    }
     case tpRating:
         return FVorbisIterator->RatingCount() > 0 ? FVorbisIterator->Rating(0).Rating : 0;
     case tpObscure:

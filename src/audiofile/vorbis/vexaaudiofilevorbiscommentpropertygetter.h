@@ -7,7 +7,10 @@
 
 #include <QByteArrayList>
 
+#include <functional>
+
 class TVexaAudioFileVorbisCommentTag;
+class TVexaVorbisCommentField;
 class TVorbisCommentTagIterator;
 
 class TVexaAudioFileVorbisCommentPropertyGetter : public TVexaAudioFileAbstractPropertyGetter
@@ -25,6 +28,9 @@ public:
     static QByteArrayList Keys(TVexaTagProperty AProperty);
 
 private:
+    // The first comment, key by key in the property's order, that AUse takes.
+    const TVexaVorbisCommentField *FirstComment(TVexaTagProperty AProperty,
+                                                const std::function<bool(const TVexaVorbisCommentField &)> &AUse) const;
     // The content of the first key of the property with a comment that is not empty.
     QString FirstText(TVexaTagProperty AProperty) const;
 

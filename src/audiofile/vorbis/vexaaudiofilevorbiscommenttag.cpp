@@ -292,11 +292,12 @@ void TVexaAudioFileVorbisCommentTag::SavePicturesToStream(QIODevice &AStream) co
         VorbisIterator()->APIC(i)->SaveToStream(AStream);
 }
 
-TVexaVorbisCommentField *TVexaAudioFileVorbisCommentTag::FirstComment(const QByteArray &AKey) const
+TVexaVorbisCommentField *TVexaAudioFileVorbisCommentTag::FirstComment(QByteArrayView AKey) const
 {
+    // The key first: asking for the kind of every field costs more.
     for (TVexaAbstractTagField *field : FTagList)
-        if (auto *comment = dynamic_cast<TVexaVorbisCommentField *>(field))
-            if (comment->Key().compare(AKey, Qt::CaseInsensitive) == 0)
+        if (field->Key().size() == AKey.size() && field->Key().compare(AKey, Qt::CaseInsensitive) == 0)
+            if (auto *comment = dynamic_cast<TVexaVorbisCommentField *>(field))
                 return comment;
     return nullptr;
 }

@@ -94,7 +94,7 @@ public:
     void PutCopyOf(const TVexaAbstractTagField &AField);
 
     // The first comment with the key (ignoring case), or nullptr.
-    TVexaVorbisCommentField *FirstComment(const QByteArray &AKey) const;
+    TVexaVorbisCommentField *FirstComment(QByteArrayView AKey) const;
     // Whether a comment holds an Ogg page header: the packet spans pages.
     bool ContainsOggSegments() const;
     bool HasPictures() const;
