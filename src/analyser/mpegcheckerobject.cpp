@@ -264,20 +264,29 @@ int TMPEGCheckerObject::ScanFrames(TReadAheadFile &AStream)
     FBitrateList.clear();
     FBitrateSumKbps = 0;
     FMPEGSyncErrors = 0;
-    AStream.seek(FMPEGStart);
+    // The position is kept here and the headers are looked at where the file
+    // holds them: a stream's seek and read for every frame cost more than the
+    // frame's check.
+    qint64 pos = FMPEGStart;
     bool first = true;
     bool seen = false; // a counted audio frame was met
     bool lost = false; // the previous position held no valid header
     int count = 0;
     TMPEGFrame frame;
-    while (AStream.pos() < FMPEGEnd) {
-        const qint64 before = AStream.pos();
-        ReadFrameHeader(frame, AStream);
+    while (pos < FMPEGEnd) {
+        const qint64 before = pos;
+        const auto *header = reinterpret_cast<const quint8 *>(AStream.View(pos, 4));
+        frame.FOffset = pos;
+        DecodeFrameHeader(frame, header);
+        // A header cut off by the end of the file leaves the position there.
+        pos = header ? pos + 4 : std::max(pos, std::min(pos + 4, FFileSize));
         if (frame.FIsValid) {
             if (first) {
+                AStream.seek(pos);
                 ReadVBRIHeader(frame, AStream);
                 ReadXingHeader(frame, AStream);
                 ReadLAMETag(frame, AStream);
+                pos = AStream.pos();
                 FBrokenXINGHeader = frame.FIsXing && frame.FErrorInXingHeader;
                 FXingEnd = frame.FXingEndPos;
                 FXingExpectedOffset = frame.FExpectedXingOffset;
@@ -293,8 +302,8 @@ int TMPEGCheckerObject::ScanFrames(TReadAheadFile &AStream)
             if (!frame.FIsXing) {
                 seen = true;
                 if (length > 0) {
-                    AStream.seek(before + length);
-                    AStream.Prefetch(before + length); // the next header
+                    pos = before + length;
+                    AStream.Prefetch(pos); // the next header
                 }
                 if (frame.FBitrate > 0) {
                     FBitrateList.append(static_cast<qint32>(frame.FBitrate * 1000));
@@ -303,16 +312,16 @@ int TMPEGCheckerObject::ScanFrames(TReadAheadFile &AStream)
             }
             lost = false;
         } else {
-            const qint64 p = AStream.pos();
-            if (!lost && !frame.FIsBlank && seen && p < FFileSize - 4) {
-                AddSyncError(p, count);
+            if (!lost && !frame.FIsBlank && seen && pos < FFileSize - 4) {
+                AddSyncError(pos, count);
                 ++FMPEGErrorScore;
             }
-            if (p < FFileSize && p - before >= 3)
-                AStream.seek(p - 3);
+            // On one byte.
+            if (pos < FFileSize && pos - before >= 3)
+                pos -= 3;
             lost = true;
         }
-        if (AStream.pos() >= FMPEGEnd || AStream.pos() == before)
+        if (pos >= FMPEGEnd || pos == before)
             break;
     }
     FReportLog << QStringLiteral("</MPEGSyncErrors>");

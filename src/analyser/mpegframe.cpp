@@ -148,10 +148,15 @@ QString vbrMethodText(int AValue)
 
 void ReadFrameHeader(TMPEGFrame &AFrame, QIODevice &AStream)
 {
-    AFrame.FIsXing = false;
     AFrame.FOffset = AStream.pos();
     quint8 buffer[4];
-    const quint8 *h = read4(AStream, buffer);
+    DecodeFrameHeader(AFrame, read4(AStream, buffer));
+}
+
+void DecodeFrameHeader(TMPEGFrame &AFrame, const quint8 *AHeader)
+{
+    AFrame.FIsXing = false;
+    const quint8 *h = AHeader;
     if (!h) {
         AFrame.FIsValid = false;
         AFrame.FIsBlank = false;

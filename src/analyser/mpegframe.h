@@ -87,6 +87,9 @@ struct TMPEGFrame {
 
 // Reads 4 bytes at the current position; the stream ends behind them.
 void ReadFrameHeader(TMPEGFrame &AFrame, QIODevice &AStream);
+// The same from the four header bytes at hand (nullptr: none could be read);
+// FOffset is the caller's to set.
+void DecodeFrameHeader(TMPEGFrame &AFrame, const quint8 *AHeader);
 // Looks 32 bytes behind the header; the stream ends where it started.
 void ReadVBRIHeader(TMPEGFrame &AFrame, QIODevice &AStream);
 // The stream ends behind the Xing fields, or where it started when there is none.
