@@ -7,7 +7,10 @@
 #include <QIODevice>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -105,14 +108,73 @@ bool SyncToDisk(QFileDevice &AFile)
 #endif
 }
 
-void StartWriteBack(QFileDevice &AFile)
+struct TSyncBehind::TState {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool Busy = false;  // a sync is under way
+    bool Stop = false;  // the owner goes
+    int Error = 0;      // the errno of the first failed sync
+    int Handle = -1;    // what the next sync is for
+    std::thread Worker; // started with the first sync
+};
+
+TSyncBehind::TSyncBehind(QFileDevice &AFile) : FFile(AFile), FState(std::make_unique<TState>()) {}
+
+TSyncBehind::~TSyncBehind()
+{
+    {
+        const std::lock_guard guard(FState->Lock);
+        FState->Stop = true;
+    }
+    FState->Changed.notify_all();
+    if (FState->Worker.joinable())
+        FState->Worker.join();
+}
+
+void TSyncBehind::Step()
 {
 #ifdef Q_OS_LINUX
-    if (AFile.flush() && AFile.handle() >= 0)
-        ::sync_file_range(AFile.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
-#else
-    Q_UNUSED(AFile);
+    if (!FFile.flush() || FFile.handle() < 0)
+        return;
+    ::sync_file_range(FFile.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    TState &state = *FState;
+    {
+        const std::lock_guard guard(state.Lock);
+        if (state.Busy || state.Stop)
+            return;
+        state.Busy = true;
+        state.Handle = FFile.handle();
+    }
+    if (!state.Worker.joinable())
+        state.Worker = std::thread([&state] {
+            std::unique_lock guard(state.Lock);
+            while (true) {
+                state.Changed.wait(guard, [&state] { return state.Busy || state.Stop; });
+                if (!state.Busy)
+                    return;
+                const int handle = state.Handle;
+                guard.unlock();
+                const int error = ::fdatasync(handle) == 0 ? 0 : errno;
+                guard.lock();
+                if (error != 0 && state.Error == 0)
+                    state.Error = error;
+                state.Busy = false;
+                state.Changed.notify_all();
+            }
+        });
+    state.Changed.notify_all();
 #endif
+}
+
+bool TSyncBehind::Finish(QString *AReason)
+{
+    std::unique_lock guard(FState->Lock);
+    FState->Changed.wait(guard, [this] { return !FState->Busy; });
+    if (FState->Error == 0)
+        return true;
+    if (AReason)
+        *AReason = QString::fromLocal8Bit(std::strerror(FState->Error));
+    return false;
 }
 
 bool WriteAll(QIODevice &ADevice, const char *AData, qint64 ASize, QString *AReason)

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 class QFileDevice;
 class QIODevice;
 
@@ -42,10 +44,31 @@ inline bool WriteAll(QIODevice &ADevice, const QByteArray &ABytes, QString *ARea
 // Puts what was written to the file on the disk (its data, and its size when
 // that changed); false with the system's error when that fails.
 bool SyncToDisk(QFileDevice &AFile);
-// Starts putting what was written to the file so far on the disk, without
-// waiting for it: a later SyncToDisk, or the commit of a QSaveFile, then has
-// little left to wait for. Does nothing where the system has no such call.
-void StartWriteBack(QFileDevice &AFile);
+// Puts a long file being written on the disk piece by piece while it is
+// written, so that the sync before it replaces the chosen name (the commit of
+// a QSaveFile) waits only for the last piece instead of the whole file.
+// Step() sets the disk writing what was written so far and, when no sync is
+// under way, starts one on a thread of its own; the writer never waits for it.
+// A failed sync is kept: the file must not be committed then, as the
+// system tells a write error to only one sync. Does nothing where the system
+// has no such calls.
+class TSyncBehind
+{
+public:
+    explicit TSyncBehind(QFileDevice &AFile);
+    ~TSyncBehind(); // waits for a sync under way
+    TSyncBehind(const TSyncBehind &) = delete;
+    TSyncBehind &operator=(const TSyncBehind &) = delete;
+
+    void Step();
+    // Waits for a sync under way; false with AReason when one failed.
+    bool Finish(QString *AReason = nullptr);
+
+private:
+    struct TState;
+    QFileDevice &FFile;
+    std::unique_ptr<TState> FState;
+};
 // The device's error text, or the system's when the device has none to tell.
 QString DeviceErrorText(const QIODevice &ADevice);
 

@@ -17,8 +17,9 @@ namespace {
 // every kProgressMs.
 constexpr int kProgressFrames = 256;
 constexpr qint64 kProgressMs = 100;
-// The disk starts on the frames every this many bytes, while the next are
-// copied, so that the result's final sync has little left to wait for.
+// The disk starts on the frames every this many bytes, and a sync follows
+// behind, while the next are copied, so that the result's final sync has
+// little left to wait for.
 constexpr qint64 kWriteBackBytes = 4 << 20;
 
 QString rateText(quint32 ARate)
@@ -88,6 +89,7 @@ void TFrameCopyThread::run()
     }
 
     TMPEGStreamWriter writer(out);
+    FileGuards::TSyncBehind syncBehind(out);
     TMPEGStreamFormat format; // the first joined source's; every other must match it
     bool begun = false;
     bool writeFailed = false;
@@ -137,7 +139,7 @@ void TFrameCopyThread::run()
             writeFailed = writeFailed || !writer.WriteFrame(scanner.FrameBytes(), frame.Header);
             if (++frames % kProgressFrames == 0) {
                 if (writer.Bytes() - writtenBack >= kWriteBackBytes) {
-                    FileGuards::StartWriteBack(out);
+                    syncBehind.Step();
                     writtenBack = writer.Bytes();
                 }
                 const double fraction = double(scanner.Position() - scanner.AudioStart()) / double(range);
@@ -231,6 +233,11 @@ void TFrameCopyThread::run()
     AddToLog(Format(QStringLiteral("%s header: %d frames, %d bytes, encoder delay %d, padding %d"),
                     {writer.ConstantBitrate() ? QStringLiteral("Info") : QStringLiteral("Xing"), writer.AudioFrames(),
                      writer.Bytes(), encoderDelay, padding}));
+    if (QString reason; !syncBehind.Finish(&reason)) {
+        AddWriteError(reason);
+        out.cancelWriting();
+        return;
+    }
     FJoinedFileWritten = out.commit();
     if (!FJoinedFileWritten)
         AddWriteError(FileGuards::DeviceErrorText(out));
