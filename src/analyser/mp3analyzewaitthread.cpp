@@ -31,12 +31,22 @@ void TMP3AnalyzeWaitThread::run()
 
 void TMP3AnalyzeWaitThread::Forward()
 {
-    // In the worker's thread; the worker waits until the creating thread is done.
-    FActiveFilename = FAnalyzeThread->ActiveFilename();
-    FIterator = FAnalyzeThread->Iterator();
-    if (FThreadMethod && !FAnalyzeThread->isInterruptionRequested())
-        QMetaObject::invokeMethod(
-            this, [this] { FThreadMethod(); }, Qt::BlockingQueuedConnection);
+    // In the worker's thread, which goes on with the file at once: the
+    // progress travels with the call and is handed out in the creating thread,
+    // in the order the files were taken.
+    if (!FThreadMethod || FAnalyzeThread->isInterruptionRequested())
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, iterator = FAnalyzeThread->Iterator(), file = FAnalyzeThread->ActiveFilename()] {
+            // A stop asked for meanwhile: no further file is reported.
+            if (FAnalyzeThread->isInterruptionRequested())
+                return;
+            FIterator = iterator;
+            FActiveFilename = file;
+            FThreadMethod();
+        },
+        Qt::QueuedConnection);
 }
 
 void TMP3AnalyzeWaitThread::TerminateThread()

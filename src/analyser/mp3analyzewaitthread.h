@@ -1,6 +1,6 @@
 #pragma once
 // Owns the worker of an analysis run: starts it, forwards its progress into
-// the thread that created this object (the worker waits meanwhile), and runs
+// the thread that created this object (the worker does not wait), and runs
 // the end handler there once the worker has ended. Deletes itself after that
 // handler has run.
 #include "bitrateitem.h"
