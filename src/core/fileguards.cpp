@@ -163,6 +163,8 @@ void TSyncBehind::Step()
             }
         });
     state.Changed.notify_all();
+#else
+    Q_UNUSED(FFile);
 #endif
 }
 
