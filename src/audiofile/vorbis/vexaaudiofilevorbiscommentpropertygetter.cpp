@@ -5,6 +5,9 @@
 #include "vexavorbiscommentfield.h"
 #include "vorbiscommenttagiterator.h"
 
+#include <array>
+#include <iterator>
+
 namespace {
 struct TPropertyKey {
     TVexaTagProperty Property;
@@ -119,6 +122,37 @@ constexpr TPropertyKey kKeys[] = {
     {tpTaggingTime, "Dunmo_TAGGING_TIME"},
     {tpFeaturedArtist, "Dunmo_FEAT_ARTIST"},
 };
+
+// The table keeps a property's keys together, so they are a range of it.
+constexpr bool keysStandTogether()
+{
+    for (size_t i = 0; i < std::size(kKeys); ++i)
+        for (size_t j = i + 2; j < std::size(kKeys); ++j)
+            if (kKeys[j].Property == kKeys[i].Property && kKeys[j - 1].Property != kKeys[i].Property)
+                return false;
+    return true;
+}
+static_assert(keysStandTogether());
+
+struct TKeyRange {
+    size_t First = 0;
+    size_t Count = 0;
+};
+
+// Every file is asked for every property: where each property's keys stand.
+const TKeyRange &keyRange(TVexaTagProperty AProperty)
+{
+    static const std::array<TKeyRange, 256> ranges = [] {
+        std::array<TKeyRange, 256> result{};
+        for (size_t i = std::size(kKeys); i-- > 0;) {
+            TKeyRange &range = result[kKeys[i].Property];
+            range.First = i;
+            ++range.Count;
+        }
+        return result;
+    }();
+    return ranges[AProperty];
+}
 } // namespace
 
 TVexaAudioFileVorbisCommentPropertyGetter::TVexaAudioFileVorbisCommentPropertyGetter(
@@ -130,21 +164,20 @@ TVexaAudioFileVorbisCommentPropertyGetter::TVexaAudioFileVorbisCommentPropertyGe
 QByteArrayList TVexaAudioFileVorbisCommentPropertyGetter::Keys(TVexaTagProperty AProperty)
 {
     QByteArrayList keys;
-    for (const TPropertyKey &key : kKeys)
-        if (key.Property == AProperty)
-            keys << QByteArray(key.Key);
+    const TKeyRange &range = keyRange(AProperty);
+    for (size_t i = range.First; i < range.First + range.Count; ++i)
+        keys << QByteArray(kKeys[i].Key);
     return keys;
 }
 
 const TVexaVorbisCommentField *TVexaAudioFileVorbisCommentPropertyGetter::FirstComment(
     TVexaTagProperty AProperty, const std::function<bool(const TVexaVorbisCommentField &)> &AUse) const
 {
-    // Every file is asked for every property: the keys straight from the table.
-    for (const TPropertyKey &key : kKeys)
-        if (key.Property == AProperty)
-            if (const TVexaVorbisCommentField *comment = FVorbisTag->FirstComment(QByteArrayView(key.Key)))
-                if (AUse(*comment))
-                    return comment;
+    const TKeyRange &range = keyRange(AProperty);
+    for (size_t i = range.First; i < range.First + range.Count; ++i)
+        if (const TVexaVorbisCommentField *comment = FVorbisTag->FirstComment(QByteArrayView(kKeys[i].Key)))
+            if (AUse(*comment))
+                return comment;
     return nullptr;
 }
 
