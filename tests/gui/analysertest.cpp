@@ -333,10 +333,12 @@ TEST_F(AnalyserTest, MainWindowFlowNothingToAnalyseCancelAndShow)
     const QString a = Lame(QStringLiteral("a.mp3"), {QStringLiteral("-b"), QStringLiteral("128")}, 20);
     if (a.isEmpty())
         GTEST_SKIP() << "lame missing";
+    // Enough files that the run is still going when the cancel comes (links:
+    // the run reads them all the same, the disk holds one).
     QStringList many;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 600; ++i) {
         many << Dir() + QStringLiteral("copy%1.mp3").arg(i);
-        ASSERT_TRUE(QFile::copy(a, many.last()));
+        ASSERT_TRUE(QFile::link(a, many.last()));
     }
     // Cancel in the progress window while the run goes on: the GUI thread
     // keeps serving events, the run stops and no window is shown.
